@@ -1,0 +1,78 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "window/process_command.h"
+
+namespace {
+
+// A form that records every operation the command performs on it, in order.
+class RecordingForm : public ProcessForm {
+public:
+    std::string start;
+    std::string end;
+    std::vector<std::string> lines;
+    mutable std::vector<std::string> log;
+
+    std::string startText() const override {
+        log.push_back("read start");
+        return start;
+    }
+    std::string endText() const override {
+        log.push_back("read end");
+        return end;
+    }
+    void clearList() override {
+        log.push_back("clear");
+        lines.clear();
+    }
+    void appendLine(prime::ItemText line) override {
+        log.push_back("append " + line.text());
+        lines.push_back(line.text());
+    }
+};
+
+class ProcessCommand : public testing::Test {
+protected:
+    void click(std::string start, std::string end) {
+        form.start = std::move(start);
+        form.end = std::move(end);
+        form.log.clear();
+        Command1_Click(form);
+    }
+
+    RecordingForm form;
+};
+
+TEST_F(ProcessCommand, ClearsThenReadsStartThenEndThenAppendsInOrder) {
+    click("10", "30");
+    const std::vector<std::string> expected = {"clear",     "read start", "read end",
+                                               "append 11", "append 13",  "append 17",
+                                               "append 19", "append 23",  "append 29"};
+    EXPECT_EQ(form.log, expected);
+}
+
+TEST_F(ProcessCommand, SecondClickShowsTheListOnce) {
+    click("10", "30");
+    click("10", "30");
+    EXPECT_EQ(form.lines, (std::vector<std::string>{"11", "13", "17", "19", "23", "29"}));
+}
+
+TEST_F(ProcessCommand, RejectedRangeAfterAGoodOneLeavesTheListEmpty) {
+    for (const auto& [start, end] : {std::pair{"", "30"}, {"5", "5"}, {"-1", "10"}, {"x", "9"}}) {
+        click("10", "30");
+        ASSERT_FALSE(form.lines.empty());
+        click(start, end);
+        EXPECT_TRUE(form.lines.empty()) << '"' << start << "\", \"" << end << '"';
+        EXPECT_EQ(form.log, (std::vector<std::string>{"clear", "read start", "read end"}));
+    }
+}
+
+TEST_F(ProcessCommand, AcceptedRangeWithoutPrimesEmptiesTheList) {
+    click("10", "30");
+    click("0", "1");
+    EXPECT_TRUE(form.lines.empty());
+}
+
+}  // namespace

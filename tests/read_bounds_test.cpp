@@ -1,0 +1,186 @@
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "prime/listing.h"
+
+namespace prime {
+
+// Lets failed comparisons of optional ranges print readably.
+void PrintTo(const Range& range, std::ostream* out) {
+    *out << "[" << range.start << ", " << range.end << "]";
+}
+
+namespace {
+
+constexpr Bound kMax = std::numeric_limits<Bound>::max();
+constexpr const char* kMaxText = "2147483647";
+
+// The range rules, on plain numbers.
+struct RangeCase {
+    const char* start;
+    const char* end;
+    std::optional<Range> expected;
+};
+
+class RangeRules : public testing::TestWithParam<RangeCase> {};
+
+TEST_P(RangeRules, AcceptsOnlyNonNegativeStartBelowEnd) {
+    const RangeCase& c = GetParam();
+    EXPECT_EQ(ReadBounds(c.start, c.end), c.expected) << '"' << c.start << "\", \"" << c.end << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RangeRules,
+    testing::Values(RangeCase{"10", "30", Range{10, 30}}, RangeCase{"0", "1", Range{0, 1}},
+                    RangeCase{"0", kMaxText, Range{0, kMax}},
+                    RangeCase{"2147483646", kMaxText, Range{kMax - 1, kMax}},
+                    RangeCase{"5", "5", std::nullopt},   // the ends may not be equal
+                    RangeCase{"6", "5", std::nullopt},   // nor reversed
+                    RangeCase{"-1", "10", std::nullopt}, // the start may not be negative
+                    RangeCase{"-10", "-5", std::nullopt},
+                    RangeCase{"", "10", std::nullopt}, RangeCase{"10", "", std::nullopt},
+                    RangeCase{"abc", "10", std::nullopt}, RangeCase{"1", "xyz", std::nullopt},
+                    RangeCase{"2.5", "10", Range{2, 10}},
+                    // Both ends round to 2: equal, so rejected.
+                    RangeCase{"2.5", "1.5", std::nullopt},
+                    // -0.4 rounds to 0, which is not negative.
+                    RangeCase{"-0.4", "3", Range{0, 3}}));
+
+// How one text reads. `value` is the whole number it rounds to, or nullopt where the text is
+// not a number of the accepted notation or its value lies outside Bound.
+struct NotationCase {
+    std::string text;
+    std::optional<std::int64_t> value;
+};
+
+// Observes how a text reads through the public interface: as a start with the largest end,
+// and as an end with start 0.
+std::optional<std::int64_t> ReadOne(const std::string& text) {
+    const auto asStart = ReadBounds(text, kMaxText);
+    const auto asEnd = ReadBounds("0", text);
+    if (asStart && asEnd) {
+        EXPECT_EQ(asStart->start, asEnd->end) << "the text read two ways: \"" << text << '"';
+    }
+    if (asEnd) {
+        return asEnd->end;
+    }
+    if (asStart) {
+        return asStart->start;  // 0, which no end can be
+    }
+    return std::nullopt;
+}
+
+void PrintTo(const NotationCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
+void PrintTo(const RangeCase& c, std::ostream* out) {
+    *out << '"' << c.start << "\", \"" << c.end << '"';
+}
+
+class Notation : public testing::TestWithParam<NotationCase> {};
+
+TEST_P(Notation, ReadsAsExpected) {
+    const NotationCase& c = GetParam();
+    std::optional<std::int64_t> expected = c.value;
+    if (expected && *expected < 0) {
+        expected.reset();  // a negative number is never a start nor an end
+    }
+    EXPECT_EQ(ReadOne(c.text), expected) << '"' << c.text << '"';
+}
+
+const std::string kHundredDigits(100, '9');
+
+INSTANTIATE_TEST_SUITE_P(
+    Plain, Notation,
+    testing::Values(NotationCase{"0", 0}, NotationCase{"7", 7}, NotationCase{"007", 7},
+                    NotationCase{"+5", 5}, NotationCase{"-0", 0}, NotationCase{"2147483647", kMax},
+                    NotationCase{"2147483648", std::nullopt},
+                    NotationCase{"99999999999", std::nullopt},
+                    NotationCase{"-2147483648", -2147483648LL}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Rounding, Notation,
+    testing::Values(NotationCase{"2.5", 2}, NotationCase{"3.5", 4}, NotationCase{"0.5", 0},
+                    NotationCase{"1.5", 2}, NotationCase{"0.51", 1}, NotationCase{"0.49999", 0},
+                    NotationCase{"-0.4", 0}, NotationCase{"-0.5", 0}, NotationCase{"-1.5", -2},
+                    NotationCase{"2.5000000000000000000001", 3},
+                    NotationCase{"2.4999999999999999999999", 2},
+                    NotationCase{"2147483647.4", kMax},
+                    NotationCase{"2147483646.5", kMax - 1},  // half to even: down
+                    NotationCase{"2147483647.5", std::nullopt},  // rounds up, out of Bound
+                    NotationCase{".5", 0}, NotationCase{".51", 1}, NotationCase{"5.", 5},
+                    NotationCase{"0.000", 0}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Exponent, Notation,
+    testing::Values(NotationCase{"1e3", 1000}, NotationCase{"1E+3", 1000},
+                    NotationCase{"12e-1", 1}, NotationCase{"15e-1", 2}, NotationCase{"25e-1", 2},
+                    NotationCase{"0.0125e2", 1}, NotationCase{"2.147483647e9", kMax},
+                    NotationCase{"2.147483648e9", std::nullopt}, NotationCase{"1e\u22122", 0},
+                    NotationCase{"1e999999999", std::nullopt}, NotationCase{"1e-999999999", 0},
+                    NotationCase{"0e999999999", 0}, NotationCase{"1e" + kHundredDigits, std::nullopt},
+                    NotationCase{"1e-" + kHundredDigits, 0}, NotationCase{"1e", std::nullopt},
+                    NotationCase{"1e+", std::nullopt}, NotationCase{"e3", std::nullopt},
+                    NotationCase{"1e3.5", std::nullopt}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Grouping, Notation,
+    testing::Values(NotationCase{"1,000,000", 1000000}, NotationCase{"12,345", 12345},
+                    NotationCase{"1,000.5", 1000}, NotationCase{"1,000e3", 1000000},
+                    NotationCase{"1,00", std::nullopt}, NotationCase{"2,5", std::nullopt},
+                    NotationCase{"1000,000", std::nullopt}, NotationCase{",000", std::nullopt},
+                    NotationCase{"1,", std::nullopt}, NotationCase{"1,,000", std::nullopt},
+                    NotationCase{"1,0000", std::nullopt}, NotationCase{"1.000,5", std::nullopt},
+                    NotationCase{"1,000\u066C000", std::nullopt}));
+
+INSTANTIATE_TEST_SUITE_P(
+    ArabicDigits, Notation,
+    testing::Values(NotationCase{"\u0661\u0662\u0663", 123}, NotationCase{"\u06F1\u06F2\u06F3", 123},
+                    NotationCase{"\u0662\u066B\u0665", 2}, NotationCase{"\u0663\u066B\u0665", 4},
+                    NotationCase{"\u0661.\u0665", 2}, NotationCase{"\u0661\u066C\u0660\u0660\u0660", 1000},
+                    NotationCase{"\u0661e\u0663", 1000}, NotationCase{"\u2212\u0660", 0},
+                    NotationCase{"\u0661\u06623", std::nullopt},        // scripts mixed
+                    NotationCase{"\u0661\u06F2", std::nullopt},
+                    NotationCase{"1e\u0663", std::nullopt}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Padding, Notation,
+    testing::Values(NotationCase{" 42 ", 42}, NotationCase{"\t42\r\n", 42},
+                    NotationCase{"\u00A0\u300042\u2003", 42}, NotationCase{"\u200F42\u200E", 42},
+                    NotationCase{"\u2067 42 \u2069", 42}, NotationCase{"\u061C-0.4\u202C", 0},
+                    NotationCase{"4 2", std::nullopt}, NotationCase{"- 5", std::nullopt},
+                    NotationCase{"4\u200E2", std::nullopt}, NotationCase{"   ", std::nullopt},
+                    NotationCase{"\u200F", std::nullopt}));
+
+INSTANTIATE_TEST_SUITE_P(
+    NotANumber, Notation,
+    testing::Values(NotationCase{"", std::nullopt}, NotationCase{"+", std::nullopt},
+                    NotationCase{"-", std::nullopt}, NotationCase{".", std::nullopt},
+                    NotationCase{"abc", std::nullopt}, NotationCase{"12abc", std::nullopt},
+                    NotationCase{"5-", std::nullopt}, NotationCase{"--5", std::nullopt},
+                    NotationCase{"+-5", std::nullopt}, NotationCase{"0x10", std::nullopt},
+                    NotationCase{"1_000", std::nullopt}, NotationCase{"inf", std::nullopt},
+                    NotationCase{"nan", std::nullopt}, NotationCase{"1..2", std::nullopt},
+                    NotationCase{std::string("4\0" "2", 3), std::nullopt},
+                    NotationCase{"\xff", std::nullopt},          // not UTF-8
+                    NotationCase{"\xC0\xB5", std::nullopt},      // overlong '5'
+                    NotationCase{"\xD9", std::nullopt},          // cut-off sequence
+                    NotationCase{"\xED\xA0\x80" "5", std::nullopt}));  // a surrogate
+
+// Very long texts are read whole; the answer depends on every digit.
+TEST(NotationLength, LongTextsAreReadExactly) {
+    const std::string zeros(1'000'000, '0');
+    EXPECT_EQ(ReadOne(zeros + "17"), 17);
+    EXPECT_EQ(ReadOne("0." + zeros + "1"), 0);
+    EXPECT_EQ(ReadOne("2.5" + zeros), 2);
+    EXPECT_EQ(ReadOne("2.5" + zeros + "1"), 3);
+    EXPECT_EQ(ReadOne("1" + zeros), std::nullopt);
+    EXPECT_EQ(ReadOne("1" + zeros + "e-1000000"), 1);
+    EXPECT_EQ(ReadOne(std::string(1'000'000, ' ') + "9"), 9);
+}
+
+}  // namespace
+}  // namespace prime

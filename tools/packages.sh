@@ -1,0 +1,29 @@
+# Sourced by ./test and ./run: installs the Debian packages the build needs, skipping those
+# already installed so that a second run costs nothing.
+
+# ensure_packages NAME...
+ensure_packages() {
+    local missing=()
+    local package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    # A new machine may have no package lists yet; update only when the install cannot proceed.
+    if ! "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; then
+        "${sudo[@]}" apt-get update
+        "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+    fi
+}
+
+# What every build needs: the compiler, CMake and Ninja, the toolkit, the test framework.
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev)
