@@ -33,8 +33,8 @@ const QString kFrom = QStringLiteral("من");
 const QString kTo = QStringLiteral("إلى");
 const QString kProcess = QStringLiteral("معالجة");
 const QString kListHeading = QStringLiteral("الأعداد الأولية في هذا المجال هي:");
-const QString kNote = QStringLiteral(
-    "ملحوظة : يجب أن تكون نهاية المجال أكبر من بدايته وأن تكون البداية غير سالبة.");
+const QString kNote =
+    QStringLiteral("ملحوظة : يجب أن تكون نهاية المجال أكبر من بدايته وأن تكون البداية غير سالبة.");
 const QString kEdition = QStringLiteral("النسخة المطورة");
 
 // The face that a control naming "Traditional Arabic" must end up with on this machine.
@@ -47,7 +47,7 @@ QString ExpectedArabicFamily() {
 
 // A window, shown and active, with the focus where it starts.
 class Window : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         window.show();
         window.activateWindow();
@@ -102,7 +102,7 @@ enum class Align { Right, Left, None };
 
 struct ControlRow {
     const char* name;
-    QString caption;  // labels and the button; empty for the boxes and the list
+    QString caption;               // labels and the button; empty for the boxes and the list
     int left, top, width, height;  // twips
     Face face;
     double points;
@@ -177,8 +177,8 @@ TEST_P(ControlTable, MatchesTheTable) {
             break;
         case Face::WindowDefault:
             EXPECT_EQ(font, window.font());
-            EXPECT_TRUE(QFontDatabase::writingSystems(resolved.family())
-                            .contains(QFontDatabase::Arabic))
+            EXPECT_TRUE(
+                QFontDatabase::writingSystems(resolved.family()).contains(QFontDatabase::Arabic))
                 << resolved.family().toStdString();
             break;
         case Face::None:
@@ -197,14 +197,14 @@ INSTANTIATE_TEST_SUITE_P(
                    Align::Right, true, false},
         ControlRow{"Label2", kFrom, 4080, 720, 375, 375, Face::Arabic, 14.25, true, Align::Left,
                    false, false},
-        ControlRow{"Text1", {}, 2520, 600, 1455, 615, Face::Arabic, 18, false, Align::Right, true,
-                   true},
+        ControlRow{
+            "Text1", {}, 2520, 600, 1455, 615, Face::Arabic, 18, false, Align::Right, true, true},
         ControlRow{"Label3", kTo, 2040, 720, 375, 375, Face::Arabic, 14.25, true, Align::Left,
                    false, false},
-        ControlRow{"Text2", {}, 240, 600, 1695, 615, Face::Arabic, 18, false, Align::Right, true,
-                   true},
-        ControlRow{"List1", {}, 240, 1320, 1815, 1785, Face::Arabic, 11.25, true, Align::None,
-                   true, true},
+        ControlRow{
+            "Text2", {}, 240, 600, 1695, 615, Face::Arabic, 18, false, Align::Right, true, true},
+        ControlRow{
+            "List1", {}, 240, 1320, 1815, 1785, Face::Arabic, 11.25, true, Align::None, true, true},
         ControlRow{"Command1", kProcess, 3480, 1320, 1095, 555, Face::Arabic, 15.75, true,
                    Align::None, false, true},
         ControlRow{"Label4", kListHeading, 2160, 1320, 1215, 495, Face::WindowDefault, 0, false,
@@ -213,8 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
                    Align::Right, true, false},
         ControlRow{"Label6", kEdition, 360, 120, 1095, 255, Face::WindowDefault, 0, false,
                    Align::Right, true, false},
-        ControlRow{"Picture1", {}, 960, 3240, 3015, 735, Face::None, 0, false, Align::None, true,
-                   true}),
+        ControlRow{
+            "Picture1", {}, 960, 3240, 3015, 735, Face::None, 0, false, Align::None, true, true}),
     [](const testing::TestParamInfo<ControlRow>& row) { return std::string(row.param.name); });
 
 TEST_F(Window, IsAFixedRightToLeftWindowWithoutMinimiseOrMaximise) {
@@ -401,8 +401,8 @@ TEST_P(CaptionShownWhole, InkIsNotCutByTheRectangle) {
     const QRect whole =
         UnclippedInkBox(row.caption, widget->font(), widget->layoutDirection(), wrapWidth);
     EXPECT_EQ(ink->size(), whole.size())
-        << "drawn " << ink->width() << 'x' << ink->height() << " at " << ink->x() << ','
-        << ink->y() << " in " << widget->width() << 'x' << widget->height();
+        << "drawn " << ink->width() << 'x' << ink->height() << " at " << ink->x() << ',' << ink->y()
+        << " in " << widget->width() << 'x' << widget->height();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -456,11 +456,10 @@ TEST_F(Window, BannerStartsAtTheTopLeftInsideTheBorderAndIsClippedByIt) {
     ASSERT_LT(inside.height(), banner.height());
 
     const QImage drawn = picture->grab().toImage();
-    for (const QPoint at : {QPoint(0, 0), QPoint(inside.width() - 1, 0),
-                            QPoint(0, inside.height() - 1),
-                            QPoint(inside.width() - 1, inside.height() - 1)}) {
-        EXPECT_EQ(drawn.pixel(inside.topLeft() + at), banner.pixel(at))
-            << at.x() << ',' << at.y();
+    for (const QPoint at :
+         {QPoint(0, 0), QPoint(inside.width() - 1, 0), QPoint(0, inside.height() - 1),
+          QPoint(inside.width() - 1, inside.height() - 1)}) {
+        EXPECT_EQ(drawn.pixel(inside.topLeft() + at), banner.pixel(at)) << at.x() << ',' << at.y();
     }
 
     // Every pixel outside the space inside is the border, as an empty box draws it.
@@ -490,8 +489,7 @@ TEST_F(Window, ScreenReaderNamesTheBoxesTheListAndTheButton) {
                                        Named{list(), kListHeading}, Named{process(), kProcess}}) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
         ASSERT_NE(accessible, nullptr);
-        EXPECT_EQ(accessible->text(QAccessible::Name), name)
-            << widget->objectName().toStdString();
+        EXPECT_EQ(accessible->text(QAccessible::Name), name) << widget->objectName().toStdString();
     }
 }
 

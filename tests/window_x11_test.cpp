@@ -40,7 +40,7 @@ ReplyPtr<Reply> Own(Reply* reply) {
 
 // A client connection of the test's own to the X server.
 class XClient {
-public:
+  public:
     explicit XClient(const QByteArray& display)
         : connection_(xcb_connect(display.constData(), nullptr)) {}
     ~XClient() { xcb_disconnect(connection_); }
@@ -62,8 +62,8 @@ public:
     }
 
     std::string atomName(xcb_atom_t atom) const {
-        const auto reply =
-            Own(xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, atom), nullptr));
+        const auto reply = Own(
+            xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, atom), nullptr));
         if (!reply) {
             return {};
         }
@@ -107,8 +107,8 @@ public:
     }
 
     QSize size(xcb_window_t window) const {
-        const auto reply =
-            Own(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
+        const auto reply = Own(
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
         return reply ? QSize(reply->width, reply->height) : QSize();
     }
 
@@ -125,12 +125,12 @@ public:
     // What the server shows of a mapped window, as an image.
     QImage screenshot(xcb_window_t window) const {
         const QSize extent = size(window);
-        const auto reply = Own(xcb_get_image_reply(
-            connection_,
-            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
-                          static_cast<std::uint16_t>(extent.width()),
-                          static_cast<std::uint16_t>(extent.height()), ~0U),
-            nullptr));
+        const auto reply =
+            Own(xcb_get_image_reply(connection_,
+                                    xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0,
+                                                  0, static_cast<std::uint16_t>(extent.width()),
+                                                  static_cast<std::uint16_t>(extent.height()), ~0U),
+                                    nullptr));
         if (!reply || reply->depth != 24 ||
             xcb_get_image_data_length(reply.get()) != extent.width() * extent.height() * 4) {
             return {};
@@ -154,13 +154,12 @@ public:
         xcb_flush(connection_);
     }
 
-private:
+  private:
     ReplyPtr<xcb_get_property_reply_t> fetch(xcb_window_t window, const char* property) const {
-        return Own(xcb_get_property_reply(
-            connection_,
-            xcb_get_property(connection_, 0, window, atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0,
-                             1024),
-            nullptr));
+        return Own(xcb_get_property_reply(connection_,
+                                          xcb_get_property(connection_, 0, window, atom(property),
+                                                           XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+                                          nullptr));
     }
 
     xcb_connection_t* connection_;
@@ -191,7 +190,7 @@ void Save(const QImage& image, const char* name) {
 }
 
 class X11Window : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (kDisplay.isEmpty()) {
             GTEST_SKIP() << "PRIMES_XVFB_DISPLAY names no X server; ./test starts one";
@@ -271,8 +270,8 @@ TEST_F(X11Window, ProgramWindowHintsAndClosing) {
     // WM_NORMAL_HINTS: flags, x, y, width, height, min width, min height, max width, max height.
     const std::vector<std::uint32_t> size = x.values(id, "WM_NORMAL_HINTS");
     ASSERT_GE(size.size(), 9U);
-    constexpr std::uint32_t kUserPosition = 1U << 0, kProgramPosition = 1U << 2,
-                            kMinimum = 1U << 4, kMaximum = 1U << 5;
+    constexpr std::uint32_t kUserPosition = 1U << 0, kProgramPosition = 1U << 2, kMinimum = 1U << 4,
+                            kMaximum = 1U << 5;
     EXPECT_EQ(size[0] & (kMinimum | kMaximum), kMinimum | kMaximum);
     EXPECT_EQ(size[5], 312U);
     EXPECT_EQ(size[6], 264U);

@@ -152,8 +152,8 @@ frm::frm(QWidget* parent)
     // The heading's ink is 42 px wide in bold Amiri at 27 px, with 2 px of bearing on its right,
     // so the 41 px box would cut 3 px off its left end. The box is widened by those 3 px (45
     // twips) to the left, into empty space; its right edge and everything else stay as tabled.
-    Label1 = label("Label1", QStringLiteral("المجال"), Twips(3720 - 45, 0, 615 + 45, 615),
-                   oneLineRight);
+    Label1 =
+        label("Label1", QStringLiteral("المجال"), Twips(3720 - 45, 0, 615 + 45, 615), oneLineRight);
     Label1->setFont(ArabicFont(20.25, QFont::Bold));
 
     Label2 = label("Label2", QStringLiteral("من"), Twips(4080, 720, 375, 375), oneLineLeft);
@@ -208,8 +208,8 @@ frm::frm(QWidget* parent)
                                   "البداية غير سالبة."),
                    Twips(2160, 2280, 2415, 855), wrappedRight);
 
-    Label6 = label("Label6", QStringLiteral("النسخة المطورة"), Twips(360, 120, 1095, 255),
-                   oneLineRight);
+    Label6 =
+        label("Label6", QStringLiteral("النسخة المطورة"), Twips(360, 120, 1095, 255), oneLineRight);
 
     Picture1 = new PictureBox(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));

@@ -21,7 +21,7 @@ class ResultListModel;
 class frm : public QWidget, public ProcessForm {
     Q_OBJECT
 
-public:
+  public:
     explicit frm(QWidget* parent = nullptr);
     ~frm() override;
 
@@ -30,7 +30,7 @@ public:
     void clearList() override;
     void appendLine(prime::ItemText line) override;
 
-private:
+  private:
     // Runs the Process command; bound to Command1's click, the one event handled here.
     void Command1_Click();
 

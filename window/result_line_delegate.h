@@ -9,7 +9,7 @@
 class ResultLineDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
-public:
+  public:
     explicit ResultLineDelegate(QObject* parent = nullptr);
 
     // The height of a row: the ink of the digits 0-9 in the option's font, and kMargin above

@@ -11,7 +11,7 @@
 class ResultListModel : public QAbstractListModel {
     Q_OBJECT
 
-public:
+  public:
     explicit ResultListModel(QObject* parent = nullptr);
 
     // Removes every line, announced or not, and tells the views at once.
@@ -31,7 +31,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-private:
+  private:
     std::vector<prime::ItemText> lines_;
     int announced_ = 0;
 };
