@@ -1,5 +1,7 @@
 #include "window/frm.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include <QFont>
