@@ -27,3 +27,6 @@ ensure_packages() {
 
 # What every build needs: the compiler, CMake and Ninja, the toolkit, the test framework.
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev)
+
+# The fuzz build of ./test: clang and its sanitizer and libFuzzer runtimes.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
