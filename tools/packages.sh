@@ -33,3 +33,6 @@ BUILD_PACKAGES+=(qt6-base-dev libxcb1-dev fonts-hosny-amiri fonts-dejavu-core)
 
 # The window's X11 test runs against a private, bare X server.
 WINDOW_TEST_PACKAGES=(xvfb)
+
+# The fuzz build of ./test: clang and its sanitizer and libFuzzer runtimes.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
