@@ -15,10 +15,10 @@
 // The two parts do not overlap: s + m <= 15 < 31 - m. The test costs one 32-bit multiplication
 // and one AND per divisor, and both constants come from the prepared table.
 //
-// Each vector kernel tests a block of consecutive divisors hi - B + 1 .. hi per step, from
-// hi = r downwards, and ends the candidate's trials with the first block that holds a divisor.
-// A block that reaches below 2 reads the table's fillers there, which never report a divisor,
-// so no trial with j < 2 is ever made and a prime gets exactly its r - 1 trials.
+// Each vector kernel tests consecutive divisors per step, from r downwards, and ends the
+// candidate's trials with the first step whose divisors hold one of i. No step tests a divisor
+// above r (those lanes of the first step are masked) or below 2 (the table's fillers there
+// never pass), so a prime gets exactly its r - 1 trials and any other candidate at most that.
 
 #include <bit>
 #include <cstdint>
@@ -98,12 +98,11 @@ class Walk {
 
 // One trial at a time, j = root down to 2.
 std::int64_t FindPortable(const fast::DivisorTable& table, fast::Cursor& cursor, std::int64_t end) {
-    const std::uint32_t* inverses = table.inverses();
-    const std::uint32_t* masks = table.masks();
-    const auto has_divisor = [inverses, masks](std::int64_t i, std::int64_t root) {
+    const auto has_divisor = [&table](std::int64_t i, std::int64_t root) {
         const auto candidate = static_cast<std::uint32_t>(i);
         for (std::int64_t j = root; j >= 2; --j) {
-            if (((candidate * inverses[j]) & masks[j]) == 0) {
+            const std::uint32_t* constants = table.block(j);
+            if (((candidate * constants[0]) & constants[1]) == 0) {
                 return true;
             }
         }
@@ -114,6 +113,10 @@ std::int64_t FindPortable(const fast::DivisorTable& table, fast::Cursor& cursor,
 
 #if PRIME_X86_KERNELS
 
+// The vector kernels below share one shape. The first step tests the block that holds r, with
+// its lanes above r forced to "no divisor"; each further step tests 4 whole blocks, from the
+// next lower block down to block 0 (divisors 0 to width - 1, of which 0 and 1 are fillers).
+
 // The low 32 bits of each lane's product; SSE2 has no such multiplication of its own.
 [[gnu::always_inline, gnu::target("sse2")]] inline __m128i MulLo32(__m128i a, __m128i b) {
     const __m128i even = _mm_mul_epu32(a, b);
@@ -122,22 +125,30 @@ std::int64_t FindPortable(const fast::DivisorTable& table, fast::Cursor& cursor,
                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
 }
 
-// Blocks of 16 divisors, 4 vectors of 4.
+// The lanes of one block of 4 whose divisor divides the candidate: all ones there, else zero.
+[[gnu::always_inline, gnu::target("sse2")]] inline __m128i DividesSse2(__m128i candidate,
+                                                                       const std::uint32_t* block) {
+    const __m128i inverses = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+    const __m128i masks = _mm_load_si128(reinterpret_cast<const __m128i*>(block + 4));
+    return _mm_cmpeq_epi32(_mm_and_si128(MulLo32(candidate, inverses), masks), _mm_setzero_si128());
+}
+
+// Blocks of 4 divisors; 16 per step.
 [[gnu::always_inline, gnu::target("sse2")]] inline bool HasDivisorSse2(
-    const std::uint32_t* inverses, const std::uint32_t* masks, std::int64_t i, std::int64_t root) {
+    const fast::DivisorTable& table, std::int64_t i, std::int64_t root) {
     const __m128i candidate = _mm_set1_epi32(static_cast<int>(i));
-    const __m128i zero = _mm_setzero_si128();
-    for (std::int64_t hi = root; hi >= 2; hi -= 16) {
-        const std::uint32_t* inv = inverses + (hi - 15);
-        const std::uint32_t* msk = masks + (hi - 15);
-        __m128i found = zero;
-        for (int v = 0; v < 16; v += 4) {
-            const __m128i p =
-                MulLo32(candidate, _mm_loadu_si128(reinterpret_cast<const __m128i*>(inv + v)));
-            const __m128i rest =
-                _mm_and_si128(p, _mm_loadu_si128(reinterpret_cast<const __m128i*>(msk + v)));
-            found = _mm_or_si128(found, _mm_cmpeq_epi32(rest, zero));
-        }
+    std::int64_t b = root / 4;
+    const __m128i within =
+        _mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(static_cast<int>(root % 4) + 1));
+    if (_mm_movemask_epi8(_mm_and_si128(DividesSse2(candidate, table.block(b)), within)) != 0) {
+        return true;
+    }
+    for (--b; b >= 0; b -= 4) {
+        const __m128i found =
+            _mm_or_si128(_mm_or_si128(DividesSse2(candidate, table.block(b)),
+                                      DividesSse2(candidate, table.block(b - 1))),
+                         _mm_or_si128(DividesSse2(candidate, table.block(b - 2)),
+                                      DividesSse2(candidate, table.block(b - 3))));
         if (_mm_movemask_epi8(found) != 0) {
             return true;
         }
@@ -147,36 +158,47 @@ std::int64_t FindPortable(const fast::DivisorTable& table, fast::Cursor& cursor,
 
 [[gnu::target("sse2")]] std::int64_t FindSse2(const fast::DivisorTable& table, fast::Cursor& cursor,
                                               std::int64_t end) {
-    const std::uint32_t* inverses = table.inverses();
-    const std::uint32_t* masks = table.masks();
-#define PRIME_HAS_DIVISOR(i, root) HasDivisorSse2(inverses, masks, i, root)
+#define PRIME_HAS_DIVISOR(i, root) HasDivisorSse2(table, i, root)
     PRIME_WALK(cursor, end, PRIME_HAS_DIVISOR);
 #undef PRIME_HAS_DIVISOR
 }
 
-// The masked products of 8 consecutive divisors from inv, msk.
+// The masked products of one block of 8: zero exactly in the lanes whose divisor divides.
 [[gnu::always_inline, gnu::target("avx2")]] inline __m256i RestAvx2(__m256i candidate,
-                                                                    const std::uint32_t* inv,
-                                                                    const std::uint32_t* msk) {
-    const __m256i p =
-        _mm256_mullo_epi32(candidate, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(inv)));
-    return _mm256_and_si256(p, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(msk)));
+                                                                    const std::uint32_t* block) {
+    const __m256i inverses = _mm256_load_si256(reinterpret_cast<const __m256i*>(block));
+    const __m256i masks = _mm256_load_si256(reinterpret_cast<const __m256i*>(block + 8));
+    return _mm256_and_si256(_mm256_mullo_epi32(candidate, inverses), masks);
 }
 
-// Blocks of 32 divisors, 4 vectors of 8. A lane holds a divisor when its masked product is
-// zero, so the smallest masked product of the block is zero exactly then.
+[[gnu::always_inline, gnu::target("avx2")]] inline bool AnyZeroAvx2(__m256i rest) {
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(rest, _mm256_setzero_si256())) != 0;
+}
+
+// Blocks of 8 divisors; 64 per step (measured faster than 32 or 16: fewer tests and branches
+// per divisor), where the smallest masked product is zero exactly when a lane's divisor
+// divides.
 [[gnu::always_inline, gnu::target("avx2")]] inline bool HasDivisorAvx2(
-    const std::uint32_t* inverses, const std::uint32_t* masks, std::int64_t i, std::int64_t root) {
+    const fast::DivisorTable& table, std::int64_t i, std::int64_t root) {
     const __m256i candidate = _mm256_set1_epi32(static_cast<int>(i));
-    for (std::int64_t hi = root; hi >= 2; hi -= 32) {
-        const std::uint32_t* inv = inverses + (hi - 31);
-        const std::uint32_t* msk = masks + (hi - 31);
+    std::int64_t b = root / 8;
+    const __m256i above = _mm256_cmpgt_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                             _mm256_set1_epi32(static_cast<int>(root % 8)));
+    if (AnyZeroAvx2(_mm256_or_si256(RestAvx2(candidate, table.block(b)), above))) {
+        return true;
+    }
+    for (--b; b >= 0; b -= 8) {
         const __m256i low =
-            _mm256_min_epu32(RestAvx2(candidate, inv, msk), RestAvx2(candidate, inv + 8, msk + 8));
-        const __m256i high = _mm256_min_epu32(RestAvx2(candidate, inv + 16, msk + 16),
-                                              RestAvx2(candidate, inv + 24, msk + 24));
-        const __m256i least = _mm256_min_epu32(low, high);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(least, _mm256_setzero_si256())) != 0) {
+            _mm256_min_epu32(_mm256_min_epu32(RestAvx2(candidate, table.block(b)),
+                                              RestAvx2(candidate, table.block(b - 1))),
+                             _mm256_min_epu32(RestAvx2(candidate, table.block(b - 2)),
+                                              RestAvx2(candidate, table.block(b - 3))));
+        const __m256i high =
+            _mm256_min_epu32(_mm256_min_epu32(RestAvx2(candidate, table.block(b - 4)),
+                                              RestAvx2(candidate, table.block(b - 5))),
+                             _mm256_min_epu32(RestAvx2(candidate, table.block(b - 6)),
+                                              RestAvx2(candidate, table.block(b - 7))));
+        if (AnyZeroAvx2(_mm256_min_epu32(low, high))) {
             return true;
         }
     }
@@ -185,31 +207,35 @@ std::int64_t FindPortable(const fast::DivisorTable& table, fast::Cursor& cursor,
 
 [[gnu::target("avx2")]] std::int64_t FindAvx2(const fast::DivisorTable& table, fast::Cursor& cursor,
                                               std::int64_t end) {
-    const std::uint32_t* inverses = table.inverses();
-    const std::uint32_t* masks = table.masks();
-#define PRIME_HAS_DIVISOR(i, root) HasDivisorAvx2(inverses, masks, i, root)
+#define PRIME_HAS_DIVISOR(i, root) HasDivisorAvx2(table, i, root)
     PRIME_WALK(cursor, end, PRIME_HAS_DIVISOR);
 #undef PRIME_HAS_DIVISOR
 }
 
-// The lanes of 16 consecutive divisors from inv, msk that divide the candidate.
-[[gnu::always_inline, gnu::target("avx512f")]] inline __mmask16 ZerosAvx512(
-    __m512i candidate, const std::uint32_t* inv, const std::uint32_t* msk) {
-    const __m512i p = _mm512_mullo_epi32(candidate, _mm512_loadu_si512(inv));
-    return _mm512_testn_epi32_mask(p, _mm512_loadu_si512(msk));
+// The lanes of one block of 16 whose divisor divides the candidate, among those in `lanes`.
+[[gnu::always_inline, gnu::target("avx512f")]] inline __mmask16 DividesAvx512(
+    __m512i candidate, const std::uint32_t* block, __mmask16 lanes) {
+    const __m512i inverses = _mm512_load_si512(block);
+    const __m512i masks = _mm512_load_si512(block + 16);
+    return _mm512_mask_testn_epi32_mask(lanes, _mm512_mullo_epi32(candidate, inverses), masks);
 }
 
-// Blocks of 64 divisors, 4 vectors of 16; the dividing lanes are read straight into a mask.
+// Blocks of 16 divisors; 64 per step, the dividing lanes read straight into mask registers.
 [[gnu::always_inline, gnu::target("avx512f")]] inline bool HasDivisorAvx512(
-    const std::uint32_t* inverses, const std::uint32_t* masks, std::int64_t i, std::int64_t root) {
+    const fast::DivisorTable& table, std::int64_t i, std::int64_t root) {
     const __m512i candidate = _mm512_set1_epi32(static_cast<int>(i));
-    for (std::int64_t hi = root; hi >= 2; hi -= 64) {
-        const std::uint32_t* inv = inverses + (hi - 63);
-        const std::uint32_t* msk = masks + (hi - 63);
-        const auto found = static_cast<unsigned>(ZerosAvx512(candidate, inv, msk)) |
-                           static_cast<unsigned>(ZerosAvx512(candidate, inv + 16, msk + 16)) |
-                           static_cast<unsigned>(ZerosAvx512(candidate, inv + 32, msk + 32)) |
-                           static_cast<unsigned>(ZerosAvx512(candidate, inv + 48, msk + 48));
+    std::int64_t b = root / 16;
+    const auto within = static_cast<__mmask16>((2U << (root % 16)) - 1U);
+    if (DividesAvx512(candidate, table.block(b), within) != 0) {
+        return true;
+    }
+    const auto all = static_cast<__mmask16>(0xFFFF);
+    for (--b; b >= 0; b -= 4) {
+        const unsigned found =
+            static_cast<unsigned>(DividesAvx512(candidate, table.block(b), all)) |
+            static_cast<unsigned>(DividesAvx512(candidate, table.block(b - 1), all)) |
+            static_cast<unsigned>(DividesAvx512(candidate, table.block(b - 2), all)) |
+            static_cast<unsigned>(DividesAvx512(candidate, table.block(b - 3), all));
         if (found != 0) {
             return true;
         }
@@ -219,9 +245,7 @@ std::int64_t FindPortable(const fast::DivisorTable& table, fast::Cursor& cursor,
 
 [[gnu::target("avx512f")]] std::int64_t FindAvx512(const fast::DivisorTable& table,
                                                    fast::Cursor& cursor, std::int64_t end) {
-    const std::uint32_t* inverses = table.inverses();
-    const std::uint32_t* masks = table.masks();
-#define PRIME_HAS_DIVISOR(i, root) HasDivisorAvx512(inverses, masks, i, root)
+#define PRIME_HAS_DIVISOR(i, root) HasDivisorAvx512(table, i, root)
     PRIME_WALK(cursor, end, PRIME_HAS_DIVISOR);
 #undef PRIME_HAS_DIVISOR
 }
@@ -304,20 +328,54 @@ std::int64_t RootOf(std::int64_t i) {
     return low;
 }
 
-DivisorTable::DivisorTable(Bound end) {
-    const std::int64_t root = RootOf(end);
-    const auto size = static_cast<std::size_t>(kFill + root + 1);
-    inverses_.assign(size, 1U);
-    masks_.assign(size, ~0U);
-    for (std::int64_t j = 2; j <= root; ++j) {
-        const auto divisor = static_cast<std::uint32_t>(j);
-        const int s = std::countr_zero(divisor);
-        const std::uint32_t odd = divisor >> s;
-        const int m = static_cast<int>(std::bit_width(odd)) - 1;
-        const auto index = static_cast<std::size_t>(kFill + j);
-        inverses_[index] = InverseOfOdd(odd);
-        masks_[index] = ((1U << s) - 1U) | ~((1U << (31 - m)) - 1U);
+int BlockWidth(Kernel kernel) {
+    switch (kernel) {
+        case Kernel::kPortable:
+            return 1;
+        case Kernel::kSse2:
+            return 4;
+        case Kernel::kAvx2:
+            return 8;
+        case Kernel::kAvx512:
+            return 16;
     }
+    return 1;
+}
+
+DivisorTable::DivisorTable(Bound end, int width) : width_(width) {
+    const std::int64_t root = RootOf(end);
+    const std::int64_t blocks = kFillBlocks + root / width_ + 1;
+    // 16 more words than the blocks need, to start block 0 on a 64-byte boundary.
+    storage_.assign(static_cast<std::size_t>(blocks * 2 * width_ + 16), 0U);
+    const auto misalignment = reinterpret_cast<std::uintptr_t>(storage_.data()) % 64 / 4;
+    base_ = storage_.data() + (16 - misalignment) % 16 + kFillBlocks * 2 * width_;
+    for (std::int64_t j = -kFillBlocks * width_; j < (root / width_ + 1) * width_; ++j) {
+        std::uint32_t inverse = 1U;
+        std::uint32_t mask = ~0U;
+        if (2 <= j && j <= root) {
+            const auto divisor = static_cast<std::uint32_t>(j);
+            const int s = std::countr_zero(divisor);
+            const std::uint32_t odd = divisor >> s;
+            const int m = static_cast<int>(std::bit_width(odd)) - 1;
+            inverse = InverseOfOdd(odd);
+            mask = ((1U << s) - 1U) | ~((1U << (31 - m)) - 1U);
+        }
+        base_[Index(j, 0)] = inverse;
+        base_[Index(j, 1)] = mask;
+    }
+}
+
+std::int64_t DivisorTable::Index(std::int64_t j, int which) const {
+    const std::int64_t b = j >= 0 ? j / width_ : -((width_ - 1 - j) / width_);
+    return (b * 2 + which) * width_ + (j - b * width_);
+}
+
+std::uint32_t DivisorTable::inverse(std::int64_t j) const {
+    return base_[Index(j, 0)];
+}
+
+std::uint32_t DivisorTable::mask(std::int64_t j) const {
+    return base_[Index(j, 1)];
 }
 
 FindFn Finder(Kernel kernel) {

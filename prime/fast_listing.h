@@ -67,25 +67,43 @@ struct Cursor {
 // listing. For a divisor j = 2^s * d with d odd, inverse(j) is the inverse of d modulo 2^32 and
 // mask(j) = (2^s - 1) | (2^32 - 2^(31 - floor(log2 d))); then, for 0 <= i < 2^31,
 //     j divides i  exactly when  (i * inverse(j) mod 2^32) & mask(j) == 0.
-// The proof is beside the kernels (fast_listing.cpp). Below j = 2 the arrays hold fillers
-// (inverse 1, mask all ones) so that a vector step may reach under 2 and still never report a
-// divisor there: for every candidate that has trials (i >= 3) the filler gives i & ~0 != 0.
+// The proof is beside the kernels (fast_listing.cpp).
+//
+// The constants lie in blocks of `width` consecutive divisors, block b holding the inverses of
+// the divisors width*b .. width*b + width - 1 and then their masks, so that a vector step reads
+// one aligned stretch of memory. Divisors 0 and 1, those above RootOf(end) in its block, and
+// kFillBlocks whole blocks below block 0 hold fillers (inverse 1, mask all ones) that no
+// candidate with trials (i >= 3) passes: i * 1 & ~0 = i != 0.
 class DivisorTable {
   public:
-    // Fillers below divisor 2: enough for the widest block of any kernel.
-    static constexpr std::int64_t kFill = 64;
+    static constexpr std::int64_t kFillBlocks = 8;
 
-    // Precondition: 0 <= end.
-    explicit DivisorTable(Bound end);
+    // Precondition: 0 <= end; width is 1, 4, 8 or 16.
+    DivisorTable(Bound end, int width);
+    DivisorTable(const DivisorTable&) = delete;
+    DivisorTable& operator=(const DivisorTable&) = delete;
 
-    // Pointers at divisor 0: inverses()[j] and masks()[j] for -kFill <= j <= RootOf(end).
-    const std::uint32_t* inverses() const { return inverses_.data() + kFill; }
-    const std::uint32_t* masks() const { return masks_.data() + kFill; }
+    int width() const { return width_; }
+
+    // Block b: width inverses, then width masks, aligned to 8 * width bytes.
+    // Precondition: -kFillBlocks <= b <= RootOf(end) / width.
+    const std::uint32_t* block(std::int64_t b) const { return base_ + b * 2 * width_; }
+
+    // The constants of divisor j. Precondition: -kFillBlocks * width <= j <= RootOf(end).
+    std::uint32_t inverse(std::int64_t j) const;
+    std::uint32_t mask(std::int64_t j) const;
 
   private:
-    std::vector<std::uint32_t> inverses_;
-    std::vector<std::uint32_t> masks_;
+    // Where the inverse (which = 0) or the mask (which = 1) of divisor j lies, from base_.
+    std::int64_t Index(std::int64_t j, int which) const;
+
+    int width_;
+    std::vector<std::uint32_t> storage_;
+    std::uint32_t* base_;  // block 0, within storage_
 };
+
+// The block width that a kernel's table needs.
+int BlockWidth(Kernel kernel);
 
 // A kernel: walks the candidates from cursor.next up to end, both included, and returns the
 // first one that survives its trials, or end + 1 when none does; the cursor is left at the
@@ -106,7 +124,7 @@ void ListPrimesWith(Kernel kernel, Bound start, Bound end, Sink&& sink) {
     if (start <= 2 && 2 <= end) {
         sink(ItemText(2));
     }
-    const fast::DivisorTable table(end);
+    const fast::DivisorTable table(end, fast::BlockWidth(kernel));
     const fast::FindFn find = fast::Finder(kernel);
     const std::int64_t root = fast::RootOf(start);
     fast::Cursor cursor{start, root, fast::LastWithRoot(root)};

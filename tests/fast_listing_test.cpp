@@ -138,11 +138,11 @@ TEST(FirstDivisorTest, StepsExactlyWhereTheSquareRootRounds) {
 // multiples where it is closest to failing: the smallest ones and the largest below 2^31, and
 // their neighbours.
 TEST(DivisorTableTest, AgreesWithTheRemainderForEveryDivisor) {
-    const fast::DivisorTable table(kMax);
+    const fast::DivisorTable table(kMax, fast::BlockWidth(Kernel::kAvx2));
     const std::int64_t root = fast::RootOf(kMax);
     for (std::int64_t j = 2; j <= root; ++j) {
-        const std::uint32_t inverse = table.inverses()[j];
-        const std::uint32_t mask = table.masks()[j];
+        const std::uint32_t inverse = table.inverse(j);
+        const std::uint32_t mask = table.mask(j);
         for (const std::int64_t multiple : {j, 2 * j, 3 * j, kMax / j * j, (kMax / j - 1) * j}) {
             for (std::int64_t i = multiple - 1; i <= std::min<std::int64_t>(multiple + 1, kMax);
                  ++i) {
@@ -153,12 +153,24 @@ TEST(DivisorTableTest, AgreesWithTheRemainderForEveryDivisor) {
     }
 }
 
-// Below divisor 2 the table holds fillers that no candidate with trials (i >= 3) can divide.
-TEST(DivisorTableTest, FillersBelowTwoNeverDivide) {
-    const fast::DivisorTable table(100);
-    for (std::int64_t j = -fast::DivisorTable::kFill; j < 2; ++j) {
-        for (const std::uint32_t i : {3U, 4U, 1U << 30, static_cast<std::uint32_t>(kMax)}) {
-            EXPECT_NE((i * table.inverses()[j]) & table.masks()[j], 0U) << "filler " << j;
+// The fillers below divisor 2 and above RootOf(end) in its block pass for no candidate that has
+// trials (i >= 3), in the layout of every kernel.
+TEST(DivisorTableTest, FillersNeverDivide) {
+    for (const Kernel kernel : AllKernels()) {
+        const int width = fast::BlockWidth(kernel);
+        const fast::DivisorTable table(1000, width);  // RootOf(1000) = 32
+        std::vector<std::int64_t> fillers;
+        for (std::int64_t j = -fast::DivisorTable::kFillBlocks * width; j < 2; ++j) {
+            fillers.push_back(j);
+        }
+        for (std::int64_t j = 33; j < (32 / width + 1) * width; ++j) {
+            fillers.push_back(j);
+        }
+        for (const std::int64_t j : fillers) {
+            for (const std::uint32_t i : {3U, 4U, 1U << 30, static_cast<std::uint32_t>(kMax)}) {
+                EXPECT_NE((i * table.inverse(j)) & table.mask(j), 0U)
+                    << KernelName(kernel) << ", filler " << j;
+            }
         }
     }
 }
