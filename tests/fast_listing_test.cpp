@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,11 @@
 #include "prime/plain_listing.h"
 
 namespace prime {
+
+void PrintTo(Kernel kernel, std::ostream* out) {
+    *out << KernelName(kernel);
+}
+
 namespace {
 
 constexpr Bound kMax = std::numeric_limits<Bound>::max();
@@ -153,6 +159,21 @@ TEST(DivisorTableTest, AgreesWithTheRemainderForEveryDivisor) {
     }
 }
 
+// In the class arrangement, the odd divisors, those = 2 mod 4 and those = 4 mod 8 of every block
+// from 64 on share the one mask that the kernel broadcasts for them.
+TEST(DivisorTableTest, ClassesShareTheirMask) {
+    const fast::DivisorTable table(kMax, fast::DivisorTable::kClassWidth);
+    for (std::int64_t c = 1; c <= fast::RootOf(kMax) / 64; ++c) {
+        const std::uint32_t* shared = table.block(c) + fast::DivisorTable::kClassMasks;
+        for (int k = 0; k < 56; ++k) {
+            const std::int64_t j = 64 * c + fast::DivisorTable::ClassOffset(k);
+            if (j <= fast::RootOf(kMax)) {
+                ASSERT_EQ(table.mask(j), shared[k < 32 ? 0 : k < 48 ? 1 : 2]) << "divisor " << j;
+            }
+        }
+    }
+}
+
 // The fillers below divisor 2 and above RootOf(end) in its block pass for no candidate that has
 // trials (i >= 3), in the layout of every kernel.
 TEST(DivisorTableTest, FillersNeverDivide) {
@@ -160,7 +181,9 @@ TEST(DivisorTableTest, FillersNeverDivide) {
         const int width = fast::BlockWidth(kernel);
         const fast::DivisorTable table(1000, width);  // RootOf(1000) = 32
         std::vector<std::int64_t> fillers;
-        for (std::int64_t j = -fast::DivisorTable::kFillBlocks * width; j < 2; ++j) {
+        const std::int64_t below =
+            width == fast::DivisorTable::kClassWidth ? 0 : fast::DivisorTable::kFillBlocks * width;
+        for (std::int64_t j = -below; j < 2; ++j) {
             fillers.push_back(j);
         }
         for (std::int64_t j = 33; j < (32 / width + 1) * width; ++j) {
