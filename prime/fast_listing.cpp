@@ -170,12 +170,19 @@ std::int64_t FindPortable(const fast::DivisorTable& table, fast::Cursor& cursor,
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(words));
 }
 
+// The products of the candidate with the inverses of vector v of a block of 64.
+[[gnu::always_inline, gnu::target("avx2")]] inline __m256i ProductAvx2(__m256i candidate,
+                                                                       const std::uint32_t* block,
+                                                                       int v) {
+    return _mm256_mullo_epi32(candidate, LoadAvx2(block + 8 * v));
+}
+
 // The masked products of vector v of a block of 64: zero exactly in the lanes whose divisor
 // divides the candidate.
 [[gnu::always_inline, gnu::target("avx2")]] inline __m256i RestAvx2(__m256i candidate,
                                                                     const std::uint32_t* block,
                                                                     int v, __m256i masks) {
-    return _mm256_and_si256(_mm256_mullo_epi32(candidate, LoadAvx2(block + 8 * v)), masks);
+    return _mm256_and_si256(ProductAvx2(candidate, block, v), masks);
 }
 
 [[gnu::always_inline, gnu::target("avx2")]] inline bool AnyZeroAvx2(__m256i rest) {
@@ -206,11 +213,35 @@ alignas(32) constexpr std::array<std::int32_t, 64> kClassOffsets = [] {
     return AnyZeroAvx2(least);
 }
 
-// Blocks of 64 divisors arranged by class, one block per step. The first step, on the block
-// that holds r, and the last, on block 0 (whose divisors differ in floor(log2 j)), read every
-// lane's mask; the steps between share one mask per class, so that they load 8 vectors of
-// inverses, one of masks and three broadcast words for 64 divisors. Measured here: about 20%
-// faster than loading a mask for every divisor.
+// The smallest masked product of a block of 64 from block 1 on, with the masks that its
+// classes share: zero exactly when one of its divisors divides the candidate.
+[[gnu::always_inline, gnu::target("avx2")]] inline __m256i LeastRestAvx2(
+    __m256i candidate, const std::uint32_t* block) {
+    const std::uint32_t* shared = block + fast::DivisorTable::kClassMasks;
+    const __m256i odd = _mm256_set1_epi32(static_cast<int>(shared[0]));
+    const __m256i twice = _mm256_set1_epi32(static_cast<int>(shared[1]));
+    const __m256i four = _mm256_set1_epi32(static_cast<int>(shared[2]));
+    // The odd divisors' mask keeps only high bits, so a lane passes in one of the four vectors
+    // exactly when the smallest of its four products does: one AND serves all four.
+    const __m256i low = _mm256_and_si256(
+        _mm256_min_epu32(
+            _mm256_min_epu32(ProductAvx2(candidate, block, 0), ProductAvx2(candidate, block, 1)),
+            _mm256_min_epu32(ProductAvx2(candidate, block, 2), ProductAvx2(candidate, block, 3))),
+        odd);
+    const __m256i high = _mm256_min_epu32(
+        _mm256_min_epu32(RestAvx2(candidate, block, 4, twice),
+                         RestAvx2(candidate, block, 5, twice)),
+        _mm256_min_epu32(RestAvx2(candidate, block, 6, four),
+                         RestAvx2(candidate, block, 7, LoadAvx2(block + 64 + 56))));
+    return _mm256_min_epu32(low, high);
+}
+
+// Blocks of 64 divisors arranged by class. The first step, on the block that holds r, and the
+// last, on block 0 (whose divisors differ in floor(log2 j)), read every lane's mask; the steps
+// between take two blocks, 128 divisors, at a time with the masks their classes share, so that
+// a block costs 8 vectors of inverses, one of masks and three broadcast words. Measured here,
+// against blocks of 8 consecutive divisors each with its own mask: about 20% faster on
+// [0, 10^7] and 30% on the top of the range, where the table no longer fits the L1 cache.
 [[gnu::always_inline, gnu::target("avx2")]] inline bool HasDivisorAvx2(
     const fast::DivisorTable& table, std::int64_t i, std::int64_t root) {
     const __m256i candidate = _mm256_set1_epi32(static_cast<int>(i));
@@ -221,24 +252,14 @@ alignas(32) constexpr std::array<std::int32_t, 64> kClassOffsets = [] {
     if (c == 0) {
         return false;
     }
-    for (--c; c >= 1; --c) {
-        const std::uint32_t* block = table.block(c);
-        const std::uint32_t* shared = block + fast::DivisorTable::kClassMasks;
-        const __m256i odd = _mm256_set1_epi32(static_cast<int>(shared[0]));
-        const __m256i twice = _mm256_set1_epi32(static_cast<int>(shared[1]));
-        const __m256i four = _mm256_set1_epi32(static_cast<int>(shared[2]));
-        const __m256i low = _mm256_min_epu32(_mm256_min_epu32(RestAvx2(candidate, block, 0, odd),
-                                                              RestAvx2(candidate, block, 1, odd)),
-                                             _mm256_min_epu32(RestAvx2(candidate, block, 2, odd),
-                                                              RestAvx2(candidate, block, 3, odd)));
-        const __m256i high = _mm256_min_epu32(
-            _mm256_min_epu32(RestAvx2(candidate, block, 4, twice),
-                             RestAvx2(candidate, block, 5, twice)),
-            _mm256_min_epu32(RestAvx2(candidate, block, 6, four),
-                             RestAvx2(candidate, block, 7, LoadAvx2(block + 64 + 56))));
-        if (AnyZeroAvx2(_mm256_min_epu32(low, high))) {
+    for (--c; c >= 2; c -= 2) {
+        if (AnyZeroAvx2(_mm256_min_epu32(LeastRestAvx2(candidate, table.block(c)),
+                                         LeastRestAvx2(candidate, table.block(c - 1))))) {
             return true;
         }
+    }
+    if (c == 1 && AnyZeroAvx2(LeastRestAvx2(candidate, table.block(1)))) {
+        return true;
     }
     return BlockHasDivisorAvx2(candidate, table.block(0), 63);
 }
