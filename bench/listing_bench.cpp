@@ -152,31 +152,38 @@ void PrintListingSummary(const std::vector<benchmark::BenchmarkReporter::Run>& r
 }
 
 void PrintWholeRangeEstimate() {
-    // 64 strata of equal length; one sample of 1000 candidates in the middle of each, its time
-    // scaled up to the stratum. The cost of a candidate grows smoothly with its root, so this
-    // tracks the whole walk within a few percent.
+    // 64 strata of equal length; one sample in the middle of each, its time scaled up to the
+    // stratum. The cost of a candidate grows smoothly with its root, so this tracks the whole
+    // walk within a few percent. The kernels get longer samples, so that building their table
+    // (a fraction of a millisecond at the top of the range, once per listing) weighs little.
     constexpr int kStrata = 64;
-    constexpr std::int64_t kSample = 1000;
+    constexpr std::int64_t kPlainSample = 1000;
+    constexpr std::int64_t kKernelSample = 10'000;
     const std::int64_t stratum = (static_cast<std::int64_t>(kMax) + 1) / kStrata;
+    const auto sample_start = [stratum](int k) {
+        return static_cast<Bound>(k * stratum + stratum / 2);
+    };
     std::int64_t sampled_trials = 0;
     for (int k = 0; k < kStrata; ++k) {
-        const auto start = static_cast<Bound>(k * stratum + stratum / 2);
-        sampled_trials += CountTrials(start, static_cast<Bound>(start + kSample - 1));
+        sampled_trials +=
+            CountTrials(sample_start(k), static_cast<Bound>(sample_start(k) + kKernelSample - 1));
     }
-    const double scale = static_cast<double>(stratum) / kSample;
     std::printf(
         "\nWhole Bound range [0, 2147483647], estimated from %d samples of %lld candidates"
-        "\n(about %.3g trials in all)\n",
-        kStrata, static_cast<long long>(kSample), static_cast<double>(sampled_trials) * scale);
+        " (%lld for plain)\n(about %.3g trials in all)\n",
+        kStrata, static_cast<long long>(kKernelSample), static_cast<long long>(kPlainSample),
+        static_cast<double>(sampled_trials) * static_cast<double>(stratum) / kKernelSample);
     std::printf("%-9s %14s %10s %9s\n", "variant", "estimate [s]", "[h]", "x plain");
     double plain = 0;
     for (const Variant variant : Variants()) {
+        const std::int64_t length = variant ? kKernelSample : kPlainSample;
         double seconds = 0;
         for (int k = 0; k < kStrata; ++k) {
-            const auto start = static_cast<Bound>(k * stratum + stratum / 2);
-            seconds += SecondsToList(variant, start, static_cast<Bound>(start + kSample - 1));
+            seconds += SecondsToList(variant, sample_start(k),
+                                     static_cast<Bound>(sample_start(k) + length - 1));
         }
-        const double estimate = seconds * scale;
+        const double estimate =
+            seconds * static_cast<double>(stratum) / static_cast<double>(length);
         if (!variant) {
             plain = estimate;
         }

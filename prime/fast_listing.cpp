@@ -98,13 +98,20 @@ class Walk {
         return walk.Leave(cursor, (end) + 1);                                     \
     } while (false)
 
-// One trial at a time, j = root down to 2.
+// Plain C++: 4 consecutive divisors per step, j = root down to 2, tested without a branch
+// between them. A step that reaches below 2 reads fillers. With one branch per trial the loop's
+// speed hung on where it happened to lie in memory (0.36 s or 0.72 s for [0, 10^6] here); with
+// one per 4 trials it takes about 0.3 s either way.
 std::int64_t FindPortable(const fast::DivisorTable& table, fast::Cursor& cursor, std::int64_t end) {
     const auto has_divisor = [&table](std::int64_t i, std::int64_t root) {
         const auto candidate = static_cast<std::uint32_t>(i);
-        for (std::int64_t j = root; j >= 2; --j) {
-            const std::uint32_t* constants = table.block(j);
-            if (((candidate * constants[0]) & constants[1]) == 0) {
+        const auto divides = [candidate](const std::uint32_t* constants) {
+            return ((candidate * constants[0]) & constants[1]) == 0;
+        };
+        for (std::int64_t j = root; j >= 2; j -= 4) {
+            const std::uint32_t* constants = table.block(j - 3);  // divisors j - 3 .. j
+            if (divides(constants) | divides(constants + 2) | divides(constants + 4) |
+                divides(constants + 6)) {
                 return true;
             }
         }
