@@ -15,7 +15,13 @@
 // The two parts do not overlap: s + m <= 15 < 31 - m. The test costs one 32-bit multiplication
 // and one AND per divisor, and both constants come from the prepared table.
 //
-// Each vector kernel tests consecutive divisors per step, from r downwards, and ends the
+// Chosen by measurement. Rounding i times a double-precision reciprocal of j to q and testing
+// i - q*j == 0 is exact here too (a quotient of a multiple is off by far less than one half,
+// and q*j is a multiple of j that cannot equal any other i; all products stay below 2^53), but
+// it costs four floating-point operations per four lanes: an AVX2 sketch of it took 3.3 s for
+// [0, 10^7] on this machine where the test above takes under 1 s.
+//
+// Each kernel tests consecutive divisors per step, from r downwards, and ends the
 // candidate's trials with the first step whose divisors hold one of i. No step tests a divisor
 // above r (those lanes of the first step are masked) or below 2 (the table's fillers there
 // never pass), so a prime gets exactly its r - 1 trials and any other candidate at most that.

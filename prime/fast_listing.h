@@ -20,10 +20,10 @@ namespace prime {
 
 // The kernels, from the most portable to the widest.
 enum class Kernel {
-    kPortable,  // plain C++, one trial at a time; the only kernel off x86-64
-    kSse2,      // 4 divisors per vector step
-    kAvx2,      // 8 divisors per vector step
-    kAvx512,    // 16 divisors per vector step (AVX-512F)
+    kPortable,  // plain C++, 4 divisors per step; the only kernel off x86-64
+    kSse2,      // vectors of 4 lanes, 16 divisors per step
+    kAvx2,      // vectors of 8 lanes, 128 divisors per step
+    kAvx512,    // vectors of 16 lanes (AVX-512F), 64 divisors per step
 };
 
 // Every kernel that this build contains, supported by this processor or not, in the order
