@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "prime/plain_listing.h"
+#include "prime/fast_listing.h"
 #include "prime/types.h"
 
 namespace prime {
@@ -40,10 +40,11 @@ std::optional<Range> ReadBounds(std::string_view startText, std::string_view end
 // The method is trial division: for each candidate i the divisors j = r, r-1, ..., 2 are tried
 // in turn, r being the nearest whole number to the square root of i, so a prime costs exactly
 // r - 1 trials and any other candidate at most that many. The call is synchronous and keeps
-// nothing once it returns.
+// nothing once it returns. It runs the widest kernel that the processor supports
+// (prime/fast_listing.h); prime/plain_listing.h holds the same method written out literally.
 template <class Sink>
 void ListPrimes(Bound start, Bound end, Sink&& sink) {
-    plain::ListPrimes(start, end, sink);
+    ListPrimesWith(BestKernel(), start, end, sink);
 }
 
 }  // namespace prime

@@ -1,0 +1,195 @@
+#include "bench/listing_bench.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/trial_count.h"
+#include "prime/fast_listing.h"
+#include "prime/plain_listing.h"
+
+namespace bench {
+namespace {
+
+using prime::Bound;
+using prime::Kernel;
+
+constexpr Bound kMax = std::numeric_limits<Bound>::max();
+
+struct Span {
+    const char* label;
+    Bound start;
+    Bound end;
+};
+
+constexpr Span kSpans[] = {
+    {"[0,10^6]", 0, 1'000'000},
+    {"[0,10^7]", 0, 10'000'000},
+    {"[2^31-5*10^5,2^31-1]", kMax - 500'000 + 1, kMax},
+};
+
+// A variant: the plain method (no kernel) or one kernel.
+using Variant = std::optional<Kernel>;
+
+std::string VariantName(Variant variant) {
+    return variant ? std::string(prime::KernelName(*variant)) : std::string("plain");
+}
+
+std::vector<Variant> Variants() {
+    std::vector<Variant> variants = {std::nullopt};
+    for (const Kernel kernel : prime::SupportedKernels()) {
+        variants.emplace_back(kernel);
+    }
+    return variants;
+}
+
+// Lists [start, end] with the variant; returns the number of lines and a checksum of them so
+// that nothing can be optimised away.
+std::int64_t List(Variant variant, Bound start, Bound end) {
+    std::int64_t sum = 0;
+    const auto sink = [&sum](prime::ItemText line) { sum += line.value(); };
+    if (variant) {
+        prime::ListPrimesWith(*variant, start, end, sink);
+    } else {
+        prime::plain::ListPrimes(start, end, sink);
+    }
+    return sum;
+}
+
+double SecondsToList(Variant variant, Bound start, Bound end) {
+    const auto begin = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(List(variant, start, end));
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+void CheckTrialCounter() {
+    for (const auto& [start, end] : {std::pair<Bound, Bound>{0, 30'000}, {kMax - 2000, kMax}}) {
+        const std::int64_t counted = CountTrials(start, end);
+        const std::int64_t walked = CountTrialsPlainly(start, end);
+        if (counted != walked) {
+            std::fprintf(stderr, "trial counter wrong on [%d, %d]: %lld, the plain loop %lld\n",
+                         start, end, static_cast<long long>(counted),
+                         static_cast<long long>(walked));
+            std::exit(1);
+        }
+    }
+}
+
+}  // namespace
+
+void RegisterListingBenchmarks() {
+    CheckTrialCounter();
+    for (const Span& span : kSpans) {
+        const std::int64_t trials = CountTrials(span.start, span.end);
+        for (const Variant variant : Variants()) {
+            const std::string name =
+                std::string("listing/") + span.label + "/" + VariantName(variant);
+            auto* registered = benchmark::RegisterBenchmark(
+                name.c_str(), [span, variant, trials](benchmark::State& state) {
+                    for (auto _ : state) {
+                        benchmark::DoNotOptimize(List(variant, span.start, span.end));
+                    }
+                    state.counters["trials"] = static_cast<double>(trials);
+                    state.counters["trials/s"] = benchmark::Counter(
+                        static_cast<double>(trials), benchmark::Counter::kIsIterationInvariantRate);
+                });
+            registered->Unit(benchmark::kMillisecond)->UseRealTime();
+            // The plain method takes tens of seconds on the larger ranges: one pass is plenty.
+            if (!variant || span.end - span.start > 1'000'000) {
+                registered->Iterations(1);
+            } else {
+                registered->MinTime(0.5);
+            }
+        }
+    }
+}
+
+void PrintListingSummary(const std::vector<benchmark::BenchmarkReporter::Run>& runs) {
+    struct Row {
+        std::string variant;
+        double seconds;
+        double trials;
+    };
+    std::map<std::string, std::vector<Row>> rows;  // by range
+    for (const auto& run : runs) {
+        const std::string& name = run.run_name.function_name;
+        if (name.rfind("listing/", 0) != 0 || run.error_occurred || run.iterations == 0) {
+            continue;
+        }
+        const std::size_t slash = name.rfind('/');
+        const std::string range = name.substr(8, slash - 8);
+        const auto trials = run.counters.find("trials");
+        rows[range].push_back({name.substr(slash + 1),
+                               run.real_accumulated_time / static_cast<double>(run.iterations),
+                               trials == run.counters.end() ? 0.0 : trials->second.value});
+    }
+    std::printf("\nListing, side by side (trials counted exactly; ratio = plain time / time)\n");
+    std::printf("%-22s %-9s %12s %14s %9s\n", "range", "variant", "time [s]", "trials/s",
+                "x plain");
+    for (const Span& span : kSpans) {
+        const auto found = rows.find(span.label);
+        if (found == rows.end()) {
+            continue;
+        }
+        double plain = 0;
+        for (const Row& row : found->second) {
+            if (row.variant == "plain") {
+                plain = row.seconds;
+            }
+        }
+        for (const Row& row : found->second) {
+            std::printf("%-22s %-9s %12.4f %14.4g %9.2f\n", span.label, row.variant.c_str(),
+                        row.seconds, row.trials / row.seconds,
+                        plain > 0 ? plain / row.seconds : 0.0);
+        }
+    }
+}
+
+void PrintWholeRangeEstimate() {
+    // 64 strata of equal length; one sample in the middle of each, its time scaled up to the
+    // stratum. The cost of a candidate grows smoothly with its root, so this tracks the whole
+    // walk within a few percent. The kernels get longer samples, so that building their table
+    // (a fraction of a millisecond at the top of the range, once per listing) weighs little.
+    constexpr int kStrata = 64;
+    constexpr std::int64_t kPlainSample = 1000;
+    constexpr std::int64_t kKernelSample = 10'000;
+    const std::int64_t stratum = (static_cast<std::int64_t>(kMax) + 1) / kStrata;
+    const auto sample_start = [stratum](int k) {
+        return static_cast<Bound>(k * stratum + stratum / 2);
+    };
+    std::int64_t sampled_trials = 0;
+    for (int k = 0; k < kStrata; ++k) {
+        sampled_trials +=
+            CountTrials(sample_start(k), static_cast<Bound>(sample_start(k) + kKernelSample - 1));
+    }
+    std::printf(
+        "\nWhole Bound range [0, 2147483647], estimated from %d samples of %lld candidates"
+        " (%lld for plain)\n(about %.3g trials in all)\n",
+        kStrata, static_cast<long long>(kKernelSample), static_cast<long long>(kPlainSample),
+        static_cast<double>(sampled_trials) * static_cast<double>(stratum) / kKernelSample);
+    std::printf("%-9s %14s %10s %9s\n", "variant", "estimate [s]", "[h]", "x plain");
+    double plain = 0;
+    for (const Variant variant : Variants()) {
+        const std::int64_t length = variant ? kKernelSample : kPlainSample;
+        double seconds = 0;
+        for (int k = 0; k < kStrata; ++k) {
+            seconds += SecondsToList(variant, sample_start(k),
+                                     static_cast<Bound>(sample_start(k) + length - 1));
+        }
+        const double estimate =
+            seconds * static_cast<double>(stratum) / static_cast<double>(length);
+        if (!variant) {
+            plain = estimate;
+        }
+        std::printf("%-9s %14.0f %10.2f %9.2f\n", VariantName(variant).c_str(), estimate,
+                    estimate / 3600, plain / estimate);
+    }
+}
+
+}  // namespace bench
