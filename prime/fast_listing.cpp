@@ -111,13 +111,14 @@ class Walk {
 std::int64_t FindPortable(const fast::DivisorTable& table, fast::Cursor& cursor, std::int64_t end) {
     const auto has_divisor = [&table](std::int64_t i, std::int64_t root) {
         const auto candidate = static_cast<std::uint32_t>(i);
+        // 1 when the divisor divides, as a number: the four results are or-ed without a branch.
         const auto divides = [candidate](const std::uint32_t* constants) {
-            return ((candidate * constants[0]) & constants[1]) == 0;
+            return static_cast<unsigned>(((candidate * constants[0]) & constants[1]) == 0);
         };
         for (std::int64_t j = root; j >= 2; j -= 4) {
             const std::uint32_t* constants = table.block(j - 3);  // divisors j - 3 .. j
-            if (divides(constants) | divides(constants + 2) | divides(constants + 4) |
-                divides(constants + 6)) {
+            if ((divides(constants) | divides(constants + 2) | divides(constants + 4) |
+                 divides(constants + 6)) != 0) {
                 return true;
             }
         }
