@@ -27,3 +27,9 @@ ensure_packages() {
 
 # What every build needs: the compiler, CMake and Ninja, the toolkit, the test framework.
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev)
+
+# The window: Qt Widgets, the xcb headers for the taskbar state, and the fonts compiled in.
+BUILD_PACKAGES+=(qt6-base-dev libxcb1-dev fonts-hosny-amiri fonts-dejavu-core)
+
+# The window's X11 test runs against a private, bare X server.
+WINDOW_TEST_PACKAGES=(xvfb)

@@ -1,0 +1,506 @@
+// The main window on Qt's offscreen platform: its table of controls, keyboard, the Process
+// button, captions shown whole, the banner and what a screen reader is told.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QAbstractItemModel>
+#include <QAccessible>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "window/frm.h"
+#include "window/picture_box.h"
+
+namespace {
+
+const QString kHeading = QStringLiteral("المجال");
+const QString kFrom = QStringLiteral("من");
+const QString kTo = QStringLiteral("إلى");
+const QString kProcess = QStringLiteral("معالجة");
+const QString kListHeading = QStringLiteral("الأعداد الأولية في هذا المجال هي:");
+const QString kNote =
+    QStringLiteral("ملحوظة : يجب أن تكون نهاية المجال أكبر من بدايته وأن تكون البداية غير سالبة.");
+const QString kEdition = QStringLiteral("النسخة المطورة");
+
+// The face that a control naming "Traditional Arabic" must end up with on this machine.
+QString ExpectedArabicFamily() {
+    const QString named = QStringLiteral("Traditional Arabic");
+    return QFontDatabase::families(QFontDatabase::Arabic).contains(named, Qt::CaseInsensitive)
+               ? named
+               : QStringLiteral("Amiri");
+}
+
+// A window, shown and active, with the focus where it starts.
+class Window : public testing::Test {
+  protected:
+    void SetUp() override {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    template <class T>
+    T* control(const char* name) {
+        T* found = window.findChild<T*>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    QLineEdit* start() { return control<QLineEdit>("Text1"); }
+    QLineEdit* end() { return control<QLineEdit>("Text2"); }
+    QListView* list() { return control<QListView>("List1"); }
+    QPushButton* process() { return control<QPushButton>("Command1"); }
+
+    // Types into a box with real key events, one character at a time. QTest::keyClicks cannot
+    // send characters outside Latin-1, such as Arabic-Indic digits.
+    static void type(QWidget* box, const QString& text) {
+        for (const QChar ch : text) {
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+    }
+
+    // Empties a box with the keyboard: select all, then delete.
+    static void erase(QWidget* box) {
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
+    }
+
+    void click() { QTest::mouseClick(process(), Qt::LeftButton); }
+
+    // The lines the list shows, top to bottom.
+    std::vector<std::string> lines() {
+        std::vector<std::string> shown;
+        const QAbstractItemModel* model = list()->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            shown.push_back(model->index(row, 0).data().toString().toStdString());
+        }
+        return shown;
+    }
+
+    frm window;
+};
+
+// --- The table of controls ------------------------------------------------------------------
+
+enum class Face { Arabic, WindowDefault, None };
+enum class Align { Right, Left, None };
+
+struct ControlRow {
+    const char* name;
+    QString caption;               // labels and the button; empty for the boxes and the list
+    int left, top, width, height;  // twips
+    Face face;
+    double points;
+    bool bold;
+    Align align;
+    bool rightToLeft;
+    bool takesFocus;
+};
+
+void PrintTo(const ControlRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ControlTable : public Window, public testing::WithParamInterface<ControlRow> {};
+
+TEST_P(ControlTable, MatchesTheTable) {
+    const ControlRow& row = GetParam();
+    QWidget* widget = control<QWidget>(row.name);
+    ASSERT_NE(widget, nullptr);
+
+    EXPECT_EQ(widget->geometry(),
+              QRect(row.left / 15, row.top / 15, row.width / 15, row.height / 15));
+    EXPECT_TRUE(widget->isVisible());
+    EXPECT_TRUE(widget->isEnabled());
+
+    Qt::Alignment alignment;
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        EXPECT_EQ(label->text(), row.caption);
+        EXPECT_TRUE(label->wordWrap());
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        alignment = label->alignment();
+    } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        EXPECT_EQ(button->text(), row.caption);
+        EXPECT_FALSE(button->isDefault());
+        EXPECT_FALSE(button->autoDefault());
+    } else if (auto* box = qobject_cast<QLineEdit*>(widget)) {
+        EXPECT_TRUE(box->text().isEmpty());
+        alignment = box->alignment();
+    } else if (auto* view = qobject_cast<QListView*>(widget)) {
+        EXPECT_EQ(view->model()->rowCount(), 0);
+        EXPECT_EQ(view->selectionMode(), QAbstractItemView::SingleSelection);
+        EXPECT_EQ(view->viewMode(), QListView::ListMode);
+        EXPECT_FALSE(view->isWrapping());
+    } else if (auto* picture = qobject_cast<PictureBox*>(widget)) {
+        EXPECT_EQ(picture->picture().size(), QSize(200, 50));
+    } else {
+        ADD_FAILURE() << "unexpected kind of control";
+    }
+
+    if (row.align != Align::None) {
+        const Qt::Alignment visual =
+            QStyle::visualAlignment(widget->layoutDirection(), alignment) &
+            (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify);
+        EXPECT_EQ(visual, row.align == Align::Right ? Qt::AlignRight : Qt::AlignLeft);
+    }
+    EXPECT_EQ(widget->layoutDirection(), row.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    if (row.takesFocus) {
+        EXPECT_TRUE(widget->focusPolicy() & Qt::TabFocus);
+    } else {
+        EXPECT_EQ(widget->focusPolicy(), Qt::NoFocus);
+    }
+
+    const QFont font = widget->font();
+    const QFontInfo resolved(font);
+    switch (row.face) {
+        case Face::Arabic:
+            EXPECT_EQ(resolved.family(), ExpectedArabicFamily());
+            EXPECT_EQ(font.pixelSize(), std::lround(row.points * 96 / 72));
+            EXPECT_EQ(resolved.pixelSize(), font.pixelSize());
+            EXPECT_EQ(font.weight(), row.bold ? QFont::Bold : QFont::Normal);
+            EXPECT_EQ(resolved.bold(), row.bold);
+            break;
+        case Face::WindowDefault:
+            EXPECT_EQ(font, window.font());
+            EXPECT_TRUE(
+                QFontDatabase::writingSystems(resolved.family()).contains(QFontDatabase::Arabic))
+                << resolved.family().toStdString();
+            break;
+        case Face::None:
+            break;
+    }
+    EXPECT_FALSE(resolved.italic());
+    EXPECT_FALSE(font.underline());
+    EXPECT_FALSE(font.strikeOut());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frm, ControlTable,
+    testing::Values(
+        // Widened by 45 twips to the left, the smallest change that shows the heading whole.
+        ControlRow{"Label1", kHeading, 3720 - 45, 0, 615 + 45, 615, Face::Arabic, 20.25, true,
+                   Align::Right, true, false},
+        ControlRow{"Label2", kFrom, 4080, 720, 375, 375, Face::Arabic, 14.25, true, Align::Left,
+                   false, false},
+        ControlRow{
+            "Text1", {}, 2520, 600, 1455, 615, Face::Arabic, 18, false, Align::Right, true, true},
+        ControlRow{"Label3", kTo, 2040, 720, 375, 375, Face::Arabic, 14.25, true, Align::Left,
+                   false, false},
+        ControlRow{
+            "Text2", {}, 240, 600, 1695, 615, Face::Arabic, 18, false, Align::Right, true, true},
+        ControlRow{
+            "List1", {}, 240, 1320, 1815, 1785, Face::Arabic, 11.25, true, Align::None, true, true},
+        ControlRow{"Command1", kProcess, 3480, 1320, 1095, 555, Face::Arabic, 15.75, true,
+                   Align::None, false, true},
+        ControlRow{"Label4", kListHeading, 2160, 1320, 1215, 495, Face::WindowDefault, 0, false,
+                   Align::Right, true, false},
+        ControlRow{"Label5", kNote, 2160, 2280, 2415, 855, Face::WindowDefault, 0, false,
+                   Align::Right, true, false},
+        ControlRow{"Label6", kEdition, 360, 120, 1095, 255, Face::WindowDefault, 0, false,
+                   Align::Right, true, false},
+        ControlRow{
+            "Picture1", {}, 960, 3240, 3015, 735, Face::None, 0, false, Align::None, true, true}),
+    [](const testing::TestParamInfo<ControlRow>& row) { return std::string(row.param.name); });
+
+TEST_F(Window, IsAFixedRightToLeftWindowWithoutMinimiseOrMaximise) {
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("الأعداد الأولية"));
+    EXPECT_EQ(window.size(), QSize(312, 264));  // 4680 x 3960 twips
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    EXPECT_EQ(window.layoutDirection(), Qt::RightToLeft);
+    EXPECT_FALSE(window.windowIcon().isNull());
+
+    const Qt::WindowFlags flags = window.windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window);
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+}
+
+// --- Keyboard --------------------------------------------------------------------------------
+
+TEST_F(Window, OpensEmptyWithTheFocusInTheStartBox) {
+    EXPECT_EQ(QApplication::focusWidget(), start());
+    EXPECT_TRUE(start()->text().isEmpty());
+    EXPECT_TRUE(end()->text().isEmpty());
+    EXPECT_TRUE(lines().empty());
+}
+
+TEST_F(Window, TabWalksTheControlsInOrderAndBackTabWalksBack) {
+    const std::vector<QWidget*> order = {start(), end(), list(), process(),
+                                         control<QWidget>("Picture1")};
+    for (std::size_t step = 1; step <= order.size(); ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), order[step % order.size()]) << "Tab " << step;
+    }
+    for (std::size_t step = 1; step <= order.size(); ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), order[(order.size() - step) % order.size()])
+            << "Shift+Tab " << step;
+    }
+}
+
+TEST_F(Window, EnterAndEscapeChangeNothing) {
+    type(start(), QStringLiteral("10"));
+    QTest::keyClick(start(), Qt::Key_Tab);
+    type(end(), QStringLiteral("٣٠"));  // Arabic-Indic thirty
+    for (QLineEdit* box : {start(), end()}) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            box->setFocus();
+            QTest::keyClick(box, key);
+            EXPECT_TRUE(window.isVisible()) << box->objectName().toStdString() << ' ' << key;
+            EXPECT_EQ(QApplication::focusWidget(), box);
+            EXPECT_TRUE(lines().empty()) << box->objectName().toStdString() << ' ' << key;
+        }
+    }
+    EXPECT_EQ(start()->text(), QStringLiteral("10"));
+    EXPECT_EQ(end()->text(), QStringLiteral("٣٠"));
+
+    // The same texts do list when the button is clicked: the keys above really did nothing.
+    click();
+    EXPECT_EQ(lines(), (std::vector<std::string>{"11", "13", "17", "19", "23", "29"}));
+}
+
+// --- The Process button ----------------------------------------------------------------------
+
+TEST_F(Window, ClickShowsThePrimesOfTheRangeOnceAndARejectedRangeEmptiesTheList) {
+    const std::vector<std::string> expected = {"11", "13", "17", "19", "23", "29"};
+    type(start(), QStringLiteral("10"));
+    type(end(), QStringLiteral("30"));
+
+    click();
+    EXPECT_EQ(lines(), expected);
+    // The view knows every line, not only the model: the last one has a place in the list.
+    EXPECT_TRUE(list()->visualRect(list()->model()->index(5, 0)).isValid());
+    EXPECT_EQ(start()->text(), QStringLiteral("10"));
+    EXPECT_EQ(end()->text(), QStringLiteral("30"));
+
+    click();
+    EXPECT_EQ(lines(), expected);
+
+    erase(start());
+    click();
+    EXPECT_TRUE(lines().empty());
+}
+
+TEST_F(Window, ListHoldsOneSelectedLineAtATime) {
+    type(start(), QStringLiteral("0"));
+    type(end(), QStringLiteral("100"));
+    click();
+    ASSERT_EQ(lines().size(), 25U);
+    QListView* view = list();
+    for (const int row : {1, 4}) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          view->visualRect(view->model()->index(row, 0)).center());
+    }
+    const QModelIndexList selected = view->selectionModel()->selectedIndexes();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().row(), 4);
+}
+
+// --- Captions shown whole --------------------------------------------------------------------
+
+// Where a picture has ink: the pixels that differ from `blank` by at least half of the
+// greatest difference anywhere (so that the test does not depend on the colours), within
+// `area`. Returns their bounding box, or nullopt when there is none.
+std::optional<QRect> InkBox(const QImage& drawn, const QImage& blank, const QRect& area) {
+    const auto difference = [&](int x, int y) {
+        return std::abs(qGray(drawn.pixel(x, y)) - qGray(blank.pixel(x, y)));
+    };
+    int strongest = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            strongest = std::max(strongest, difference(x, y));
+        }
+    }
+    if (strongest == 0) {
+        return std::nullopt;
+    }
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (2 * difference(x, y) >= strongest) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box;
+}
+
+// The ink box of `text` drawn in `font`, unclipped, on a large canvas: on one line, or wrapped
+// at `wrapWidth` when it is positive.
+QRect UnclippedInkBox(const QString& text, const QFont& font, Qt::LayoutDirection direction,
+                      int wrapWidth) {
+    QImage canvas(1200, 600, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    const QImage blank = canvas.copy();
+    {
+        QPainter painter(&canvas);
+        painter.setLayoutDirection(direction);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        const int flags = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop |
+                          (wrapWidth > 0 ? Qt::TextWordWrap : Qt::TextSingleLine);
+        painter.drawText(QRect(200, 200, wrapWidth > 0 ? wrapWidth : 800, 400), flags, text);
+    }
+    return InkBox(canvas, blank, canvas.rect()).value_or(QRect());
+}
+
+void SetCaption(QWidget* widget, const QString& caption) {
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(caption);
+    } else {
+        qobject_cast<QPushButton*>(widget)->setText(caption);
+    }
+}
+
+struct CaptionRow {
+    const char* name;
+    QString caption;
+    bool wraps;  // over several lines, at the width inside the label
+};
+
+void PrintTo(const CaptionRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class CaptionShownWhole : public Window, public testing::WithParamInterface<CaptionRow> {};
+
+// The control draws exactly the ink of its caption drawn without any clip: no edge of the
+// rectangle cuts any of it, and a one-line caption is not wrapped.
+TEST_P(CaptionShownWhole, InkIsNotCutByTheRectangle) {
+    const CaptionRow& row = GetParam();
+    QWidget* widget = control<QWidget>(row.name);
+    ASSERT_NE(widget, nullptr);
+
+    const QImage drawn = widget->grab().toImage();
+    SetCaption(widget, QString());
+    const QImage blank = widget->grab().toImage();
+    SetCaption(widget, row.caption);
+
+    const std::optional<QRect> ink = InkBox(drawn, blank, drawn.rect());
+    ASSERT_TRUE(ink.has_value());
+    const int wrapWidth = row.wraps ? widget->contentsRect().width() : 0;
+    const QRect whole =
+        UnclippedInkBox(row.caption, widget->font(), widget->layoutDirection(), wrapWidth);
+    EXPECT_EQ(ink->size(), whole.size())
+        << "drawn " << ink->width() << 'x' << ink->height() << " at " << ink->x() << ',' << ink->y()
+        << " in " << widget->width() << 'x' << widget->height();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frm, CaptionShownWhole,
+    testing::Values(CaptionRow{"Label1", kHeading, false}, CaptionRow{"Label2", kFrom, false},
+                    CaptionRow{"Label3", kTo, false}, CaptionRow{"Command1", kProcess, false},
+                    CaptionRow{"Label4", kListHeading, true}, CaptionRow{"Label5", kNote, true},
+                    CaptionRow{"Label6", kEdition, false}),
+    [](const testing::TestParamInfo<CaptionRow>& row) { return std::string(row.param.name); });
+
+TEST_F(Window, ListShowsAtLeastFiveWholeLinesOfDigits) {
+    type(start(), QStringLiteral("1000000"));
+    type(end(), QStringLiteral("1001000"));
+    click();
+    ASSERT_GT(lines().size(), 5U);
+    QListView* view = list();
+    // The view lays its rows out once events are handled.
+    for (int wait = 0; wait < 100 && !view->verticalScrollBar()->isVisible(); ++wait) {
+        QTest::qWait(10);
+    }
+    ASSERT_TRUE(view->verticalScrollBar()->isVisible());
+
+    // The lines on a white list, against the same list drawn without text.
+    const QImage drawn = view->viewport()->grab().toImage();
+    QImage blank(drawn.size(), QImage::Format_RGB32);
+    blank.fill(view->palette().color(QPalette::Base));
+    for (int row = 0; row < 5; ++row) {
+        const QModelIndex index = view->model()->index(row, 0);
+        const QRect place = view->visualRect(index);
+        EXPECT_TRUE(view->viewport()->rect().contains(place)) << "line " << row;
+        const std::optional<QRect> ink = InkBox(drawn, blank, place);
+        ASSERT_TRUE(ink.has_value()) << "line " << row;
+        const QRect whole =
+            UnclippedInkBox(index.data().toString(), view->font(), view->layoutDirection(), 0);
+        EXPECT_EQ(ink->size(), whole.size()) << "line " << row;
+        // Not touching the row's edges: the digits sit inside their line, not on its border.
+        EXPECT_GT(ink->top(), place.top()) << "line " << row;
+        EXPECT_LT(ink->bottom(), place.bottom()) << "line " << row;
+    }
+}
+
+// --- The banner ------------------------------------------------------------------------------
+
+TEST_F(Window, BannerStartsAtTheTopLeftInsideTheBorderAndIsClippedByIt) {
+    auto* picture = control<PictureBox>("Picture1");
+    ASSERT_NE(picture, nullptr);
+    const QImage banner = picture->picture().toImage();
+    ASSERT_EQ(banner.size(), QSize(200, 50));
+    const QRect inside = picture->contentsRect();
+    ASSERT_LT(inside.width(), banner.width());  // the border takes some of the picture
+    ASSERT_LT(inside.height(), banner.height());
+
+    const QImage drawn = picture->grab().toImage();
+    for (const QPoint at :
+         {QPoint(0, 0), QPoint(inside.width() - 1, 0), QPoint(0, inside.height() - 1),
+          QPoint(inside.width() - 1, inside.height() - 1)}) {
+        EXPECT_EQ(drawn.pixel(inside.topLeft() + at), banner.pixel(at)) << at.x() << ',' << at.y();
+    }
+
+    // Every pixel outside the space inside is the border, as an empty box draws it.
+    PictureBox empty;
+    empty.setLayoutDirection(picture->layoutDirection());
+    empty.resize(picture->size());
+    const QImage border = empty.grab().toImage();
+    int differing = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (!inside.contains(x, y) && drawn.pixel(x, y) != border.pixel(x, y)) {
+                ++differing;
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+// --- Screen readers --------------------------------------------------------------------------
+
+TEST_F(Window, ScreenReaderNamesTheBoxesTheListAndTheButton) {
+    struct Named {
+        QWidget* widget;
+        QString name;
+    };
+    for (const auto& [widget, name] : {Named{start(), kFrom}, Named{end(), kTo},
+                                       Named{list(), kListHeading}, Named{process(), kProcess}}) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name), name) << widget->objectName().toStdString();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) {
+        return RUN_ALL_TESTS();  // listing the tests needs no display
+    }
+    QApplication application(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    return RUN_ALL_TESTS();
+}

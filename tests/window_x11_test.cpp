@@ -1,0 +1,330 @@
+// The window as an X server and its other clients see it: the hints a window manager reads,
+// the taskbar state set before the window is mapped, a screenshot, and closing the program.
+//
+// Runs against the bare X server (no window manager) whose display PRIMES_XVFB_DISPLAY names;
+// ./test starts one. Every property is read on a connection of this test's own, not Qt's.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include "window/frm.h"
+
+namespace {
+
+const QByteArray kDisplay = qgetenv("PRIMES_XVFB_DISPLAY");
+const QString kTitle = QStringLiteral("الأعداد الأولية");
+
+template <class Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <class Reply>
+ReplyPtr<Reply> Own(Reply* reply) {
+    return ReplyPtr<Reply>(reply, &std::free);
+}
+
+// A client connection of the test's own to the X server.
+class XClient {
+  public:
+    explicit XClient(const QByteArray& display)
+        : connection_(xcb_connect(display.constData(), nullptr)) {}
+    ~XClient() { xcb_disconnect(connection_); }
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    bool connected() const { return xcb_connection_has_error(connection_) == 0; }
+
+    xcb_window_t root() const {
+        return xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    }
+
+    xcb_atom_t atom(const char* name) const {
+        const auto reply = Own(xcb_intern_atom_reply(
+            connection_,
+            xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr));
+        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
+
+    std::string atomName(xcb_atom_t atom) const {
+        const auto reply = Own(
+            xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, atom), nullptr));
+        if (!reply) {
+            return {};
+        }
+        return std::string(xcb_get_atom_name_name(reply.get()),
+                           static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
+    }
+
+    // The values of a property of format 32 (CARD32, ATOM, WINDOW), empty when it is absent.
+    std::vector<std::uint32_t> values(xcb_window_t window, const char* property) const {
+        const auto reply = fetch(window, property);
+        if (!reply || reply->format != 32) {
+            return {};
+        }
+        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+        return {data, data + xcb_get_property_value_length(reply.get()) / 4};
+    }
+
+    // The names of the atoms in an ATOM property.
+    std::vector<std::string> atomNames(xcb_window_t window, const char* property) const {
+        std::vector<std::string> names;
+        for (const std::uint32_t value : values(window, property)) {
+            names.push_back(atomName(value));
+        }
+        return names;
+    }
+
+    // The bytes of a property of format 8 (STRING, UTF8_STRING).
+    std::string bytes(xcb_window_t window, const char* property) const {
+        const auto reply = fetch(window, property);
+        if (!reply || reply->format != 8) {
+            return {};
+        }
+        return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                           static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+    }
+
+    std::uint8_t mapState(xcb_window_t window) const {
+        const auto reply = Own(xcb_get_window_attributes_reply(
+            connection_, xcb_get_window_attributes(connection_, window), nullptr));
+        return reply ? reply->map_state : std::uint8_t{XCB_MAP_STATE_UNMAPPED};
+    }
+
+    QSize size(xcb_window_t window) const {
+        const auto reply = Own(
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
+        return reply ? QSize(reply->width, reply->height) : QSize();
+    }
+
+    std::vector<xcb_window_t> topLevels() const {
+        const auto reply =
+            Own(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root()), nullptr));
+        if (!reply) {
+            return {};
+        }
+        const xcb_window_t* children = xcb_query_tree_children(reply.get());
+        return {children, children + xcb_query_tree_children_length(reply.get())};
+    }
+
+    // What the server shows of a mapped window, as an image.
+    QImage screenshot(xcb_window_t window) const {
+        const QSize extent = size(window);
+        const auto reply =
+            Own(xcb_get_image_reply(connection_,
+                                    xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0,
+                                                  0, static_cast<std::uint16_t>(extent.width()),
+                                                  static_cast<std::uint16_t>(extent.height()), ~0U),
+                                    nullptr));
+        if (!reply || reply->depth != 24 ||
+            xcb_get_image_data_length(reply.get()) != extent.width() * extent.height() * 4) {
+            return {};
+        }
+        return QImage(xcb_get_image_data(reply.get()), extent.width(), extent.height(),
+                      extent.width() * 4, QImage::Format_RGB32)
+            .copy();
+    }
+
+    // Asks the window to close, as a window manager's close box does.
+    void requestClose(xcb_window_t window) const {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = atom("WM_PROTOCOLS");
+        event.data.data32[0] = atom("WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(connection_);
+    }
+
+  private:
+    ReplyPtr<xcb_get_property_reply_t> fetch(xcb_window_t window, const char* property) const {
+        return Own(xcb_get_property_reply(connection_,
+                                          xcb_get_property(connection_, 0, window, atom(property),
+                                                           XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+                                          nullptr));
+    }
+
+    xcb_connection_t* connection_;
+};
+
+bool Contains(const std::vector<std::string>& names, const char* name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Waits up to ten seconds for a condition, handling Qt's events meanwhile.
+template <class Condition>
+bool WaitFor(Condition condition) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 10000) {
+            return false;
+        }
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+void Save(const QImage& image, const char* name) {
+    const QString path = QStringLiteral(PRIMES_SCREENSHOT_DIR "/") + QLatin1String(name);
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
+    std::printf("screenshot: %s\n", qPrintable(path));
+}
+
+class X11Window : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (kDisplay.isEmpty()) {
+            GTEST_SKIP() << "PRIMES_XVFB_DISPLAY names no X server; ./test starts one";
+        }
+        ASSERT_TRUE(x.connected()) << kDisplay.toStdString();
+    }
+
+    XClient x{kDisplay};
+};
+
+TEST_F(X11Window, CarriesSkipTaskbarBeforeItIsMapped) {
+    frm window;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    EXPECT_EQ(x.mapState(id), XCB_MAP_STATE_UNMAPPED);
+    EXPECT_TRUE(Contains(x.atomNames(id, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
+
+    window.show();
+    ASSERT_TRUE(WaitFor([&] { return x.mapState(id) == XCB_MAP_STATE_VIEWABLE; }));
+    // Qt adds its own states on mapping; the one set before stays.
+    EXPECT_TRUE(Contains(x.atomNames(id, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
+}
+
+TEST_F(X11Window, ScreenshotAfterAListingShowsWhatTheWindowDraws) {
+    frm window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* start = window.findChild<QLineEdit*>(QStringLiteral("Text1"));
+    auto* end = window.findChild<QLineEdit*>(QStringLiteral("Text2"));
+    ASSERT_TRUE(start != nullptr && end != nullptr);
+    QTest::keyClicks(start, QStringLiteral("10"));
+    QTest::keyClicks(end, QStringLiteral("100"));
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+    start->setFocus();
+
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const QImage expected = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage shot;
+    // The server has the picture once Qt has painted and flushed it.
+    EXPECT_TRUE(WaitFor([&] {
+        shot = x.screenshot(id);
+        return shot == expected;
+    }));
+    ASSERT_EQ(shot.size(), QSize(312, 264));
+    Save(shot, "window.png");
+}
+
+TEST_F(X11Window, ProgramWindowHintsAndClosing) {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(kDisplay));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(PRIMES_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted());
+
+    // The program's top-level window: its process, its class, and mapped.
+    xcb_window_t id = XCB_WINDOW_NONE;
+    const bool found = WaitFor([&] {
+        for (const xcb_window_t candidate : x.topLevels()) {
+            const std::vector<std::uint32_t> pid = x.values(candidate, "_NET_WM_PID");
+            if (pid.size() == 1 && pid[0] == static_cast<std::uint32_t>(program.processId()) &&
+                x.bytes(candidate, "WM_CLASS") == std::string("primes\0primes\0", 14) &&
+                x.mapState(candidate) == XCB_MAP_STATE_VIEWABLE) {
+                id = candidate;
+                return true;
+            }
+        }
+        return false;
+    });
+    ASSERT_TRUE(found);
+
+    EXPECT_EQ(QString::fromStdString(x.bytes(id, "_NET_WM_NAME")), kTitle);
+    EXPECT_EQ(x.size(id), QSize(312, 264));
+
+    // WM_NORMAL_HINTS: flags, x, y, width, height, min width, min height, max width, max height.
+    const std::vector<std::uint32_t> size = x.values(id, "WM_NORMAL_HINTS");
+    ASSERT_GE(size.size(), 9U);
+    constexpr std::uint32_t kUserPosition = 1U << 0, kProgramPosition = 1U << 2, kMinimum = 1U << 4,
+                            kMaximum = 1U << 5;
+    EXPECT_EQ(size[0] & (kMinimum | kMaximum), kMinimum | kMaximum);
+    EXPECT_EQ(size[5], 312U);
+    EXPECT_EQ(size[6], 264U);
+    EXPECT_EQ(size[7], 312U);
+    EXPECT_EQ(size[8], 264U);
+    // The first position is left to the window manager.
+    EXPECT_EQ(size[0] & (kUserPosition | kProgramPosition), 0U);
+
+    // _MOTIF_WM_HINTS: flags, functions, decorations.
+    const std::vector<std::uint32_t> motif = x.values(id, "_MOTIF_WM_HINTS");
+    ASSERT_GE(motif.size(), 3U);
+    constexpr std::uint32_t kHasFunctions = 1U << 0, kHasDecorations = 1U << 1;
+    EXPECT_EQ(motif[0] & (kHasFunctions | kHasDecorations), kHasFunctions | kHasDecorations);
+    constexpr std::uint32_t kFunctionAll = 1U << 0, kFunctionMove = 1U << 2,
+                            kFunctionMinimize = 1U << 3, kFunctionMaximize = 1U << 4,
+                            kFunctionClose = 1U << 5;
+    EXPECT_EQ(motif[1] & (kFunctionAll | kFunctionMinimize | kFunctionMaximize), 0U);
+    EXPECT_EQ(motif[1] & (kFunctionMove | kFunctionClose), kFunctionMove | kFunctionClose);
+    constexpr std::uint32_t kDecorAll = 1U << 0, kDecorBorder = 1U << 1, kDecorTitle = 1U << 3,
+                            kDecorMenu = 1U << 4, kDecorMinimize = 1U << 5,
+                            kDecorMaximize = 1U << 6;
+    EXPECT_EQ(motif[2] & (kDecorAll | kDecorMinimize | kDecorMaximize), 0U);
+    EXPECT_EQ(motif[2] & (kDecorBorder | kDecorTitle | kDecorMenu),
+              kDecorBorder | kDecorTitle | kDecorMenu);
+
+    EXPECT_TRUE(Contains(x.atomNames(id, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_EQ(x.atomNames(id, "_NET_WM_WINDOW_TYPE"),
+              std::vector<std::string>{"_NET_WM_WINDOW_TYPE_NORMAL"});
+    EXPECT_TRUE(Contains(x.atomNames(id, "WM_PROTOCOLS"), "WM_DELETE_WINDOW"));
+
+    QImage shot;
+    EXPECT_TRUE(WaitFor([&] {
+        shot = x.screenshot(id);
+        return !shot.isNull();
+    }));
+    Save(shot, "program.png");
+
+    // Closing the window ends the program.
+    x.requestClose(id);
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests) || kDisplay.isEmpty()) {
+        return RUN_ALL_TESTS();  // nothing here opens a window
+    }
+    qputenv("DISPLAY", kDisplay);
+    QApplication application(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,258 @@
+#include "window/frm.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPixmap>
+#include <QPushButton>
+
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
+
+#include "window/picture_box.h"
+#include "window/result_line_delegate.h"
+#include "window/result_list_model.h"
+
+namespace {
+
+// Lengths of the form are in twips. 15 twips make one device-independent pixel (96 dpi), and
+// every length here divides exactly. Rectangles are never mirrored for right-to-left reading:
+// the layout itself puts the start box on the right.
+constexpr int kTwipsPerPixel = 15;
+
+QRect Twips(int left, int top, int width, int height) {
+    return {left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
+            height / kTwipsPerPixel};
+}
+
+// Font sizes are points at 96 dpi, held in pixels like the geometry, so that text keeps its
+// proportion to the layout on any screen: 20.25 pt is 27 px.
+constexpr int PixelsFromPoints(double points) {
+    return static_cast<int>(points * 96.0 / 72.0 + 0.5);
+}
+
+// The faces the window draws with are compiled in (see window/CMakeLists.txt), so that it
+// looks the same on every machine.
+void LoadFonts() {
+    static const bool loaded = [] {
+        for (const char* file : {"Amiri-Regular.ttf", "Amiri-Bold.ttf", "DejaVuSans.ttf"}) {
+            QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + QLatin1String(file));
+        }
+        return true;
+    }();
+    static_cast<void>(loaded);
+}
+
+// The face that the form names for its headings, entry boxes, list and button, "Traditional
+// Arabic", where the system has it for Arabic; otherwise Amiri, the Naskh face closest to it.
+QFont ArabicFont(double points, QFont::Weight weight) {
+    static const QStringList families = [] {
+        const QString named = QStringLiteral("Traditional Arabic");
+        const QString substitute = QStringLiteral("Amiri");
+        if (QFontDatabase::families(QFontDatabase::Arabic).contains(named, Qt::CaseInsensitive)) {
+            return QStringList{named, substitute};
+        }
+        return QStringList{substitute};
+    }();
+    QFont font;
+    font.setFamilies(families);
+    font.setPixelSize(PixelsFromPoints(points));
+    font.setWeight(weight);
+    return font;
+}
+
+// The window's own font, which Label4 to Label6 use: DejaVu Sans, a sans face drawn for the
+// screen, with Arabic letters and short line boxes. At 10 px each of those captions shows
+// whole, wrapped, in its small rectangle; at 11 px "النسخة المطورة" no longer fits on one line
+// of Label6.
+QFont WindowFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(10);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+// Keeps the window off the taskbar. No window flag of Qt asks for this, so on X11 the window
+// carries _NET_WM_STATE_SKIP_TASKBAR from before it is mapped; Qt adds its own states to those
+// already present when it maps the window. Elsewhere (Wayland's xdg-shell has no such request)
+// the window keeps its taskbar entry.
+void KeepOffTaskbar(QWidget& window) {
+#if QT_CONFIG(xcb)
+    // Other platforms may answer for X11 too (offscreen does, without a connection).
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || x11 == nullptr ||
+        x11->connection() == nullptr) {
+        return;
+    }
+    xcb_connection_t* connection = x11->connection();
+    const auto atom = [connection](const char* name) {
+        const auto cookie =
+            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+        const xcb_atom_t result = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return result;
+    };
+    const xcb_atom_t state = atom("_NET_WM_STATE");
+    const xcb_atom_t skipTaskbar = atom("_NET_WM_STATE_SKIP_TASKBAR");
+    if (state == XCB_ATOM_NONE || skipTaskbar == XCB_ATOM_NONE) {
+        return;
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window.winId()),
+                        state, XCB_ATOM_ATOM, 32, 1, &skipTaskbar);
+    xcb_flush(connection);
+#else
+    static_cast<void>(window);
+#endif
+}
+
+}  // namespace
+
+frm::frm(QWidget* parent)
+    // A fixed dialog frame: a title with the close box and the window menu, no minimise and no
+    // maximise button.
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    LoadFonts();
+    setObjectName(QStringLiteral("frm"));
+    setWindowTitle(QStringLiteral("الأعداد الأولية"));
+    setWindowIcon(QIcon(QStringLiteral(":/images/icon.png")));
+    setLayoutDirection(Qt::RightToLeft);
+    setFont(WindowFont());
+    setFixedSize(312, 264);
+
+    const auto label = [this](const char* name, const QString& caption, QRect rect,
+                              Qt::Alignment alignment) {
+        auto* control = new QLabel(caption, this);
+        control->setObjectName(QLatin1String(name));
+        control->setGeometry(rect);
+        control->setTextFormat(Qt::PlainText);
+        control->setAlignment(alignment | Qt::AlignAbsolute);
+        control->setWordWrap(true);
+        if (alignment & Qt::AlignTop) {
+            control->setContentsMargins(0, 1, 0, 0);
+        }
+        return control;
+    };
+    // A one-line caption is centred on its box, where the ink of a Naskh face fits; a caption
+    // that wraps starts at the top, its first line box one pixel down: DejaVu Sans draws the
+    // hamza over alef one pixel above its ascent.
+    const Qt::Alignment oneLineRight = Qt::AlignRight | Qt::AlignVCenter;
+    const Qt::Alignment oneLineLeft = Qt::AlignLeft | Qt::AlignVCenter;
+    const Qt::Alignment wrappedRight = Qt::AlignRight | Qt::AlignTop;
+
+    // The heading's ink is 42 px wide in bold Amiri at 27 px, with 2 px of bearing on its right,
+    // so the 41 px box would cut 3 px off its left end. The box is widened by those 3 px (45
+    // twips) to the left, into empty space; its right edge and everything else stay as tabled.
+    Label1 =
+        label("Label1", QStringLiteral("المجال"), Twips(3720 - 45, 0, 615 + 45, 615), oneLineRight);
+    Label1->setFont(ArabicFont(20.25, QFont::Bold));
+
+    Label2 = label("Label2", QStringLiteral("من"), Twips(4080, 720, 375, 375), oneLineLeft);
+    Label2->setFont(ArabicFont(14.25, QFont::Bold));
+    Label2->setLayoutDirection(Qt::LeftToRight);
+
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setGeometry(Twips(2520, 600, 1455, 615));
+    Text1->setFont(ArabicFont(18, QFont::Normal));
+    Text1->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    Text1->setAccessibleName(Label2->text());
+
+    Label3 = label("Label3", QStringLiteral("إلى"), Twips(2040, 720, 375, 375), oneLineLeft);
+    Label3->setFont(ArabicFont(14.25, QFont::Bold));
+    Label3->setLayoutDirection(Qt::LeftToRight);
+
+    Text2 = new QLineEdit(this);
+    Text2->setObjectName(QStringLiteral("Text2"));
+    Text2->setGeometry(Twips(240, 600, 1695, 615));
+    Text2->setFont(ArabicFont(18, QFont::Normal));
+    Text2->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    Text2->setAccessibleName(Label3->text());
+
+    results = new ResultListModel(this);
+    List1 = new QListView(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setGeometry(Twips(240, 1320, 1815, 1785));
+    List1->setFont(ArabicFont(11.25, QFont::Bold));
+    List1->setItemDelegate(new ResultLineDelegate(List1));
+    // Every row is as tall as the first, so the view never measures the others: with millions
+    // of lines this is what keeps a listing cheap.
+    List1->setUniformItemSizes(true);
+    List1->setSelectionMode(QAbstractItemView::SingleSelection);
+    List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    List1->setModel(results);
+
+    Command1 = new QPushButton(QStringLiteral("معالجة"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setGeometry(Twips(3480, 1320, 1095, 555));
+    Command1->setFont(ArabicFont(15.75, QFont::Bold));
+    Command1->setLayoutDirection(Qt::LeftToRight);
+    Command1->setAutoDefault(false);
+    Command1->setDefault(false);
+
+    Label4 = label("Label4", QStringLiteral("الأعداد الأولية في هذا المجال هي:"),
+                   Twips(2160, 1320, 1215, 495), wrappedRight);
+    List1->setAccessibleName(Label4->text());
+
+    Label5 = label("Label5",
+                   QStringLiteral("ملحوظة : يجب أن تكون نهاية المجال أكبر من بدايته وأن تكون "
+                                  "البداية غير سالبة."),
+                   Twips(2160, 2280, 2415, 855), wrappedRight);
+
+    Label6 =
+        label("Label6", QStringLiteral("النسخة المطورة"), Twips(360, 120, 1095, 255), oneLineRight);
+
+    Picture1 = new PictureBox(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setGeometry(Twips(960, 3240, 3015, 735));
+    Picture1->setPicture(QPixmap(QStringLiteral(":/images/banner.jpg")));
+    Picture1->setFocusPolicy(Qt::StrongFocus);
+
+    setTabOrder(Text1, Text2);
+    setTabOrder(Text2, List1);
+    setTabOrder(List1, Command1);
+    setTabOrder(Command1, Picture1);
+    Text1->setFocus();
+
+    connect(Command1, &QPushButton::clicked, this, &frm::Command1_Click);
+
+    // The native window exists from here on, so that its states are set before it is mapped.
+    winId();
+    KeepOffTaskbar(*this);
+}
+
+frm::~frm() = default;
+
+std::string frm::startText() const {
+    return Text1->text().toStdString();
+}
+
+std::string frm::endText() const {
+    return Text2->text().toStdString();
+}
+
+void frm::clearList() {
+    results->clear();
+}
+
+void frm::appendLine(prime::ItemText line) {
+    results->append(line);
+}
+
+void frm::Command1_Click() {
+    ::Command1_Click(*this);
+    // The command handles no events while it runs, so the list learns of its new lines in one
+    // go when it returns.
+    results->flush();
+}

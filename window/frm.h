@@ -1,0 +1,49 @@
+// The main window, frm: the program's only window. A fixed-size, right-to-left form with a
+// heading, the two entry boxes of the range, the Process button, the result list with its
+// heading, a note on the range rules, an edition label and a banner picture.
+#pragma once
+
+#include <string>
+
+#include <QWidget>
+
+#include "window/process_command.h"
+
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class PictureBox;
+class ResultListModel;
+
+// A plain top-level widget rather than a dialog: a dialog would run a default button on Enter
+// and close on Escape, and here both keys do nothing.
+class frm : public QWidget, public ProcessForm {
+    Q_OBJECT
+
+  public:
+    explicit frm(QWidget* parent = nullptr);
+    ~frm() override;
+
+    std::string startText() const override;
+    std::string endText() const override;
+    void clearList() override;
+    void appendLine(prime::ItemText line) override;
+
+  private:
+    // Runs the Process command; bound to Command1's click, the one event handled here.
+    void Command1_Click();
+
+    QLabel* Label1;
+    QLabel* Label2;
+    QLineEdit* Text1;
+    QLabel* Label3;
+    QLineEdit* Text2;
+    QListView* List1;
+    QPushButton* Command1;
+    QLabel* Label4;
+    QLabel* Label5;
+    QLabel* Label6;
+    PictureBox* Picture1;
+    ResultListModel* results;
+};

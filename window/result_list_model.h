@@ -1,0 +1,37 @@
+// The lines of the result list (List1), held as values: four bytes a line, however many
+// millions a range holds. A line's text is made only when the view asks for it.
+#pragma once
+
+#include <vector>
+
+#include <QAbstractListModel>
+
+#include "prime/types.h"
+
+class ResultListModel : public QAbstractListModel {
+    Q_OBJECT
+
+  public:
+    explicit ResultListModel(QObject* parent = nullptr);
+
+    // Removes every line, announced or not, and tells the views at once.
+    void clear();
+
+    // Stores one line after the last. Views learn of stored lines only at flush(): a view that
+    // hears of each row by itself costs far more than the listing, and the Process command
+    // handles no events while it appends, so nothing could be shown in between anyway.
+    void append(prime::ItemText line) { lines_.push_back(line); }
+
+    // Announces every line stored since the last flush() or clear() to the views, in one
+    // insertion. Does nothing when there are none.
+    void flush();
+
+    // The announced lines only: a view never sees a row it has not been told of.
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  private:
+    std::vector<prime::ItemText> lines_;
+    int announced_ = 0;
+};
