@@ -33,3 +33,7 @@ BUILD_PACKAGES+=(qt6-base-dev libxcb1-dev fonts-hosny-amiri fonts-dejavu-core)
 
 # The window's X11 test runs against a private, bare X server.
 WINDOW_TEST_PACKAGES=(xvfb)
+
+# The desktop files' validators, and what CPack needs to build the Debian package and read the
+# binary's dependencies (dpkg-shlibdeps, file).
+PACKAGE_TEST_PACKAGES=(desktop-file-utils appstream dpkg-dev file)
