@@ -32,6 +32,8 @@ set_tests_properties(Package.Unpacks PROPERTIES FIXTURES_SETUP primes_unpacked)
 # The unpacked tree as a software centre reads it: the metainfo, and the desktop entry it names.
 add_test(NAME Package.UnpackedTreeValidates
     COMMAND ${APPSTREAMCLI} validate-tree --no-net --pedantic ${unpacked})
+add_test(NAME Package.ChangelogNamesTheVersion
+    COMMAND ${checks} changelog ${unpacked} ${PROJECT_VERSION})
 add_test(NAME Package.UnpackedProgramStartsOffscreen COMMAND ${checks} offscreen ${unpacked})
 # The unpacked program under the private Xvfb: the X11 test that opens the program, checks its
 # window and closes it, given the unpacked binary instead of the one built here. The output must
@@ -44,5 +46,6 @@ set_tests_properties(Package.UnpackedProgramWindowHintsAndClosing PROPERTIES
     SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
     PASS_REGULAR_EXPRESSION "program: [^\n]*/package/unpacked/usr/bin/primes\n.*\\[  PASSED  \\] 1 test\\."
     FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
-set_tests_properties(Package.UnpackedTreeValidates Package.UnpackedProgramStartsOffscreen
-    Package.UnpackedProgramWindowHintsAndClosing PROPERTIES FIXTURES_REQUIRED primes_unpacked)
+set_tests_properties(Package.UnpackedTreeValidates Package.ChangelogNamesTheVersion
+    Package.UnpackedProgramStartsOffscreen Package.UnpackedProgramWindowHintsAndClosing
+    PROPERTIES FIXTURES_REQUIRED primes_unpacked)

@@ -6,6 +6,7 @@
 #   package_checks.sh control DEB VERSION ARCHITECTURE
 #   package_checks.sh files DEB APP_ID ICON_SIZE...
 #   package_checks.sh unpack DEB FOLDER
+#   package_checks.sh changelog FOLDER VERSION
 #   package_checks.sh offscreen FOLDER
 set -euo pipefail
 
@@ -48,8 +49,8 @@ control() {
     [[ $depends != *fonts-* ]] || fail "Depends names a font package: $depends"
 }
 
-# files DEB APP_ID ICON_SIZE...: the package holds exactly the program, its desktop files and the
-# licences, all under /usr and owned by root.
+# files DEB APP_ID ICON_SIZE...: the package holds exactly the program, its desktop files, its
+# licences, changelog and manual page, all under /usr and owned by root.
 files() {
     local deb=$1 id=$2
     shift 2
@@ -64,6 +65,8 @@ files() {
         ./usr/share/doc/primes/copyright
         ./usr/share/doc/primes/copyright.amiri
         ./usr/share/doc/primes/copyright.dejavu
+        ./usr/share/doc/primes/changelog.gz
+        ./usr/share/man/man1/primes.1.gz
     )
     local size
     for size in "$@"; do
@@ -97,6 +100,17 @@ unpack() {
     [ -x "$program" ] || fail "$program is not an executable"
     file "$program"
     file "$program" | grep -q ', stripped' || fail "$program keeps its symbols"
+}
+
+# changelog FOLDER VERSION: the unpacked changelog opens with the package's version, and it and
+# the manual page are whole gzip files.
+changelog() {
+    local folder=$1 version=$2
+    local log=$folder/usr/share/doc/primes/changelog.gz
+    gzip -t "$log" "$folder/usr/share/man/man1/primes.1.gz"
+    local actual
+    actual=$(gzip -dc "$log" | dpkg-parsechangelog -l - -S Version)
+    [ "$actual" = "$version" ] || fail "the changelog's latest entry is $actual, not $version"
 }
 
 # offscreen FOLDER: the unpacked program starts without any display, on Qt's offscreen
