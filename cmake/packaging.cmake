@@ -3,7 +3,8 @@
 # dpkg-shlibdeps (dpkg-dev) and file. No font package is needed: the window's fonts (Amiri,
 # DejaVu Sans) are compiled into the program as Qt resources, and their licences are installed
 # beside it.
-set(PRIMES_PACKAGE_CONTACT "The Primes in a Range developers <primesinrange@users.noreply.github.com>"
+set(PRIMES_PACKAGE_CONTACT
+    "The Primes in a Range developers <primesinrange@users.noreply.github.com>"
     CACHE STRING "Maintainer of the Debian package, as \"Name <address>\"")
 
 set(CPACK_GENERATOR DEB)

@@ -40,11 +40,12 @@ add_test(NAME Package.UnpackedProgramStartsOffscreen COMMAND ${checks} offscreen
 # show that it started that binary and that the test passed.
 add_test(NAME Package.UnpackedProgramWindowHintsAndClosing
     COMMAND window_x11_tests --gtest_filter=X11Window.ProgramWindowHintsAndClosing)
+set(ran_unpacked "program: [^\n]*/package/unpacked/usr/bin/primes\n.*\\[  PASSED  \\] 1 test\\.")
 set_tests_properties(Package.UnpackedProgramWindowHintsAndClosing PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;PRIMES_PROGRAM=${unpacked}/usr/bin/primes"
     RESOURCE_LOCK xvfb
     SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
-    PASS_REGULAR_EXPRESSION "program: [^\n]*/package/unpacked/usr/bin/primes\n.*\\[  PASSED  \\] 1 test\\."
+    PASS_REGULAR_EXPRESSION "${ran_unpacked}"
     FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
 set_tests_properties(Package.UnpackedTreeValidates Package.ChangelogNamesTheVersion
     Package.UnpackedProgramStartsOffscreen Package.UnpackedProgramWindowHintsAndClosing

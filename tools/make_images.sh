@@ -67,10 +67,11 @@ icon() {
                 fill='#2b4a7e' ink='#8fa6cc'
             fi
             # A rounded rectangle of radius 0 draws nothing.
+            local corners="$x,$y $((x + cell - 1)),$((y + cell - 1))"
             if ((radius > 0)); then
-                draw+="fill $fill roundrectangle $x,$y $((x + cell - 1)),$((y + cell - 1)) $radius,$radius "
+                draw+="fill $fill roundrectangle $corners $radius,$radius "
             else
-                draw+="fill $fill rectangle $x,$y $((x + cell - 1)),$((y + cell - 1)) "
+                draw+="fill $fill rectangle $corners "
             fi
             if ((digits)); then
                 # Offsets from the centre of the picture to the centre of the cell.
