@@ -30,6 +30,13 @@ namespace {
 const QByteArray kDisplay = qgetenv("PRIMES_XVFB_DISPLAY");
 const QString kTitle = QStringLiteral("الأعداد الأولية");
 
+// The program that ProgramWindowHintsAndClosing starts: the one built beside this test, or the
+// one that PRIMES_PROGRAM names, such as the copy unpacked from the Debian package.
+QString ProgramPath() {
+    const QString path = qEnvironmentVariable("PRIMES_PROGRAM");
+    return path.isEmpty() ? QStringLiteral(PRIMES_PROGRAM) : path;
+}
+
 template <class Reply>
 using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
@@ -245,8 +252,9 @@ TEST_F(X11Window, ProgramWindowHintsAndClosing) {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(PRIMES_PROGRAM), {});
-    ASSERT_TRUE(program.waitForStarted());
+    std::printf("program: %s\n", qPrintable(ProgramPath()));
+    program.start(ProgramPath(), {});
+    ASSERT_TRUE(program.waitForStarted()) << ProgramPath().toStdString();
 
     // The program's top-level window: its process, its class, and mapped.
     xcb_window_t id = XCB_WINDOW_NONE;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Draws the window's banner (window/images/banner.jpg, 200 x 50) and the program icon
-# (window/images/icon.png, 64 x 64). Both files are committed; run this only to change them.
+# Draws the window's banner (window/images/banner.jpg, 200 x 50) and the program icon: the
+# window's own (window/images/icon.png, 64 x 64) and the desktop's, in the hicolor theme's sizes
+# (data/icons/hicolor/SIZExSIZE/apps/io.github.primesinrange.primes.png). All are committed; run
+# this only to change them.
 #
 # The banner is a sieve: the numbers 1 to 264 in a grid of 33 columns and 8 rows, primes in
 # gold, with the first primes written across it. The window clips a few pixels off its right
@@ -46,15 +48,54 @@ convert -size 200x50 gradient:'#142850-#0b1730' \
     -annotate +22+14 '2  3  5  7  11  13  17' \
     -strip -quality 92 "$out/banner.jpg"
 
-# The icon: a three-by-three piece of the same sieve, 2 to 10, primes in gold.
-convert -size 64x64 xc:'#142850' \
-    -fill '#f2c14e' -draw 'roundrectangle 4,4 20,20 3,3' -draw 'roundrectangle 24,4 40,20 3,3' \
-    -fill '#2b4a7e' -draw 'roundrectangle 44,4 60,20 3,3' \
-    -fill '#f2c14e' -draw 'roundrectangle 4,24 20,40 3,3' \
-    -fill '#2b4a7e' -draw 'roundrectangle 24,24 40,40 3,3' \
-    -fill '#f2c14e' -draw 'roundrectangle 44,24 60,40 3,3' \
-    -fill '#2b4a7e' -draw 'roundrectangle 4,44 20,60 3,3' -draw 'roundrectangle 24,44 40,60 3,3' \
-    -draw 'roundrectangle 44,44 60,60 3,3' \
-    -depth 8 -strip "$out/icon.png"
+# The icon: a three-by-three piece of the same sieve, 2 to 10, primes in gold, on a rounded
+# square. It is drawn afresh at each size, on whole pixels, so that the small ones stay sharp:
+# icon SIZE MARGIN CELL GAP CELL_RADIUS CORNER_RADIUS DIGITS FILE, where MARGIN, CELL and GAP are
+# the edge, the cell and the space between cells in pixels (2 MARGIN + 3 CELL + 2 GAP = SIZE),
+# and DIGITS is 1 to write the numbers in the cells, which only the large sizes have room for.
+icon() {
+    local size=$1 margin=$2 cell=$3 gap=$4 radius=$5 corner=$6 digits=$7 file=$8
+    local draw="fill #142850 roundrectangle 0,0 $((size - 1)),$((size - 1)) $corner,$corner "
+    local text=() n=2 row column x y fill ink
+    for ((row = 0; row < 3; row++)); do
+        for ((column = 0; column < 3; column++, n++)); do
+            x=$((margin + column * (cell + gap)))
+            y=$((margin + row * (cell + gap)))
+            if is_prime "$n"; then
+                fill='#f2c14e' ink='#142850'
+            else
+                fill='#2b4a7e' ink='#8fa6cc'
+            fi
+            # A rounded rectangle of radius 0 draws nothing.
+            local corners="$x,$y $((x + cell - 1)),$((y + cell - 1))"
+            if ((radius > 0)); then
+                draw+="fill $fill roundrectangle $corners $radius,$radius "
+            else
+                draw+="fill $fill rectangle $corners "
+            fi
+            if ((digits)); then
+                # Offsets from the centre of the picture to the centre of the cell.
+                text+=(-fill "$ink"
+                    -annotate "+$((x + cell / 2 - size / 2))+$((y + cell / 2 - size / 2))" "$n")
+            fi
+        done
+    done
+    mkdir -p "$(dirname "$file")"
+    convert -size "${size}x${size}" xc:none -draw "$draw" \
+        -font "$font" -pointsize $((cell * 11 / 20)) -gravity center "${text[@]}" \
+        -depth 8 -strip "PNG32:$file"
+}
 
-identify "$out/banner.jpg" "$out/icon.png"
+icon 64 4 16 4 3 6 0 "$out/icon.png"
+
+hicolor=data/icons/hicolor
+id=io.github.primesinrange.primes
+icon 16 1 4 1 0 1 0 "$hicolor/16x16/apps/$id.png"
+icon 24 1 6 2 1 2 0 "$hicolor/24x24/apps/$id.png"
+icon 32 2 8 2 1 3 0 "$hicolor/32x32/apps/$id.png"
+icon 48 3 12 3 2 4 0 "$hicolor/48x48/apps/$id.png"
+icon 64 4 16 4 3 6 0 "$hicolor/64x64/apps/$id.png"
+icon 128 8 32 8 6 12 1 "$hicolor/128x128/apps/$id.png"
+icon 256 16 64 16 12 24 1 "$hicolor/256x256/apps/$id.png"
+
+identify "$out/banner.jpg" "$out/icon.png" "$hicolor"/*/apps/"$id.png"

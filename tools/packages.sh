@@ -36,3 +36,7 @@ WINDOW_TEST_PACKAGES=(xvfb)
 
 # The fuzz build of ./test: clang and its sanitizer and libFuzzer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+
+# The desktop files' validators, and what CPack needs to build the Debian package and read the
+# binary's dependencies (dpkg-shlibdeps, file).
+PACKAGE_TEST_PACKAGES=(desktop-file-utils appstream dpkg-dev file)

@@ -1,0 +1,37 @@
+# The Debian package, built by CPack from the install rules: `cmake --build BUILD --target package`
+# writes BUILD/primes_VERSION_ARCH.deb. The dependencies are read from the binary by
+# dpkg-shlibdeps (dpkg-dev) and file. No font package is needed: the window's fonts (Amiri,
+# DejaVu Sans) are compiled into the program as Qt resources, and their licences are installed
+# beside it.
+set(PRIMES_PACKAGE_CONTACT
+    "The Primes in a Range developers <primesinrange@users.noreply.github.com>"
+    CACHE STRING "Maintainer of the Debian package, as \"Name <address>\"")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME primes)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Primes in a Range developers")
+set(CPACK_PACKAGE_CONTACT ${PRIMES_PACKAGE_CONTACT})
+set(CPACK_PACKAGE_HOMEPAGE_URL https://primesinrange.github.io/)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "list the prime numbers between two whole numbers")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Debian ships binaries without their debugging information.
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [[
+A small window, laid out right to left in Arabic, that lists the prime
+numbers of a range. Type the start and the end of the range, in Western or
+Arabic-Indic digits, press the Process button, and the list fills with the
+primes of the range in ascending order.]])
+set(CPACK_DEBIAN_PACKAGE_SECTION math)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+include(CPack)
+
+# What the package's own tests look for (tests/package.cmake).
+execute_process(COMMAND dpkg --print-architecture
+    OUTPUT_VARIABLE PRIMES_DEB_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(PRIMES_DEB_FILE ${CPACK_PACKAGE_NAME}_${CPACK_PACKAGE_VERSION}_${PRIMES_DEB_ARCHITECTURE}.deb)
