@@ -10,12 +10,12 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 
 #include "prime/listing.h"
 #include "window/frm.h"
 #include "window/result_list_model.h"
+#include "window/result_list_view.h"
 
 namespace {
 
@@ -56,8 +56,7 @@ int main(int argc, char** argv) {
 
     // The other way of feeding the list: every line announced to the view as it comes.
     ResultListModel model;
-    QListView view;
-    view.setUniformItemSizes(true);
+    ResultListView view;
     view.setModel(&model);
     view.show();
     QApplication::processEvents();

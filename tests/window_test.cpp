@@ -14,7 +14,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -23,8 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/window_fixture.h"
 #include "window/frm.h"
 #include "window/picture_box.h"
+#include "window/result_list_view.h"
 
 namespace {
 
@@ -44,56 +45,6 @@ QString ExpectedArabicFamily() {
                ? named
                : QStringLiteral("Amiri");
 }
-
-// A window, shown and active, with the focus where it starts.
-class Window : public testing::Test {
-  protected:
-    void SetUp() override {
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
-
-    template <class T>
-    T* control(const char* name) {
-        T* found = window.findChild<T*>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-
-    QLineEdit* start() { return control<QLineEdit>("Text1"); }
-    QLineEdit* end() { return control<QLineEdit>("Text2"); }
-    QListView* list() { return control<QListView>("List1"); }
-    QPushButton* process() { return control<QPushButton>("Command1"); }
-
-    // Types into a box with real key events, one character at a time. QTest::keyClicks cannot
-    // send characters outside Latin-1, such as Arabic-Indic digits.
-    static void type(QWidget* box, const QString& text) {
-        for (const QChar ch : text) {
-            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        }
-    }
-
-    // Empties a box with the keyboard: select all, then delete.
-    static void erase(QWidget* box) {
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(box, Qt::Key_Delete);
-    }
-
-    void click() { QTest::mouseClick(process(), Qt::LeftButton); }
-
-    // The lines the list shows, top to bottom.
-    std::vector<std::string> lines() {
-        std::vector<std::string> shown;
-        const QAbstractItemModel* model = list()->model();
-        for (int row = 0; row < model->rowCount(); ++row) {
-            shown.push_back(model->index(row, 0).data().toString().toStdString());
-        }
-        return shown;
-    }
-
-    frm window;
-};
 
 // --- The table of controls ------------------------------------------------------------------
 
@@ -141,11 +92,9 @@ TEST_P(ControlTable, MatchesTheTable) {
     } else if (auto* box = qobject_cast<QLineEdit*>(widget)) {
         EXPECT_TRUE(box->text().isEmpty());
         alignment = box->alignment();
-    } else if (auto* view = qobject_cast<QListView*>(widget)) {
+    } else if (auto* view = qobject_cast<ResultListView*>(widget)) {
         EXPECT_EQ(view->model()->rowCount(), 0);
         EXPECT_EQ(view->selectionMode(), QAbstractItemView::SingleSelection);
-        EXPECT_EQ(view->viewMode(), QListView::ListMode);
-        EXPECT_FALSE(view->isWrapping());
     } else if (auto* picture = qobject_cast<PictureBox*>(widget)) {
         EXPECT_EQ(picture->picture().size(), QSize(200, 50));
     } else {
@@ -305,7 +254,7 @@ TEST_F(Window, ListHoldsOneSelectedLineAtATime) {
     type(end(), QStringLiteral("100"));
     click();
     ASSERT_EQ(lines().size(), 25U);
-    QListView* view = list();
+    QAbstractItemView* view = list();
     for (const int row : {1, 4}) {
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
                           view->visualRect(view->model()->index(row, 0)).center());
@@ -313,6 +262,53 @@ TEST_F(Window, ListHoldsOneSelectedLineAtATime) {
     const QModelIndexList selected = view->selectionModel()->selectedIndexes();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected.front().row(), 4);
+}
+
+// The list's keys, as a person reads down a long list: each moves the selected line, and the
+// list scrolls to keep it shown.
+TEST_F(Window, ListKeysMoveTheSelectedLineAndKeepItShown) {
+    type(start(), QStringLiteral("0"));
+    type(end(), QStringLiteral("1000"));
+    click();
+    ASSERT_EQ(lines().size(), 168U);
+    QAbstractItemView* view = list();
+    // The scroll bar is there as soon as the lines are, before any event is handled.
+    EXPECT_TRUE(view->verticalScrollBar()->isVisibleTo(&window));
+    view->setFocus();  // makes the first line current
+    const int rowHeight = view->visualRect(view->model()->index(0, 0)).height();
+    ASSERT_GT(rowHeight, 0);
+    const int page = view->viewport()->height() / rowHeight;  // the lines shown whole
+    ASSERT_GT(page, 1);
+
+    struct Step {
+        Qt::Key key;
+        int row;
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, 1},
+        {Qt::Key_Down, 2},
+        {Qt::Key_Up, 1},
+        {Qt::Key_PageDown, 1 + page},
+        {Qt::Key_PageDown, 1 + 2 * page},
+        {Qt::Key_PageUp, 1 + page},
+        {Qt::Key_End, 167},
+        {Qt::Key_Down, 167},
+        {Qt::Key_PageUp, 167 - page},
+        {Qt::Key_Home, 0},
+        {Qt::Key_Up, 0},
+    };
+    for (const Step& step : steps) {
+        QTest::keyClick(view, step.key);
+        static_cast<void>(window.grab());
+        const QModelIndex current = view->currentIndex();
+        EXPECT_EQ(current.row(), step.row) << "after key " << step.key;
+        const QModelIndexList selected = view->selectionModel()->selectedIndexes();
+        EXPECT_TRUE(selected.size() == 1 && selected.front() == current)
+            << "after key " << step.key;
+        EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(current)))
+            << "after key " << step.key;
+        EXPECT_EQ(view->indexAt(view->visualRect(current).center()), current);
+    }
 }
 
 // --- Captions shown whole --------------------------------------------------------------------
@@ -418,7 +414,7 @@ TEST_F(Window, ListShowsAtLeastFiveWholeLinesOfDigits) {
     type(end(), QStringLiteral("1001000"));
     click();
     ASSERT_GT(lines().size(), 5U);
-    QListView* view = list();
+    QAbstractItemView* view = list();
     // The view lays its rows out once events are handled.
     for (int wait = 0; wait < 100 && !view->verticalScrollBar()->isVisible(); ++wait) {
         QTest::qWait(10);

@@ -10,7 +10,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPixmap>
 #include <QPushButton>
 
@@ -21,6 +20,7 @@
 #include "window/picture_box.h"
 #include "window/result_line_delegate.h"
 #include "window/result_list_model.h"
+#include "window/result_list_view.h"
 
 namespace {
 
@@ -181,14 +181,11 @@ frm::frm(QWidget* parent)
     Text2->setAccessibleName(Label3->text());
 
     results = new ResultListModel(this);
-    List1 = new QListView(this);
+    List1 = new ResultListView(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setGeometry(Twips(240, 1320, 1815, 1785));
     List1->setFont(ArabicFont(11.25, QFont::Bold));
     List1->setItemDelegate(new ResultLineDelegate(List1));
-    // Every row is as tall as the first, so the view never measures the others: with millions
-    // of lines this is what keeps a listing cheap.
-    List1->setUniformItemSizes(true);
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     List1->setModel(results);

@@ -11,10 +11,10 @@
 
 class QLabel;
 class QLineEdit;
-class QListView;
 class QPushButton;
 class PictureBox;
 class ResultListModel;
+class ResultListView;
 
 // A plain top-level widget rather than a dialog: a dialog would run a default button on Enter
 // and close on Escape, and here both keys do nothing.
@@ -39,7 +39,7 @@ class frm : public QWidget, public ProcessForm {
     QLineEdit* Text1;
     QLabel* Label3;
     QLineEdit* Text2;
-    QListView* List1;
+    ResultListView* List1;
     QPushButton* Command1;
     QLabel* Label4;
     QLabel* Label5;

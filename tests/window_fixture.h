@@ -1,0 +1,66 @@
+// The main window shown and active, and the helpers that the window's tests drive it with: its
+// controls by name, typing, erasing, clicking the Process button and reading the list.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "window/frm.h"
+
+// A window, shown and active, with the focus where it starts.
+class Window : public testing::Test {
+  protected:
+    void SetUp() override {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    template <class T>
+    T* control(const char* name) {
+        T* found = window.findChild<T*>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    QLineEdit* start() { return control<QLineEdit>("Text1"); }
+    QLineEdit* end() { return control<QLineEdit>("Text2"); }
+    QAbstractItemView* list() { return control<QAbstractItemView>("List1"); }
+    QPushButton* process() { return control<QPushButton>("Command1"); }
+
+    // Types into a box with real key events, one character at a time. QTest::keyClicks cannot
+    // send characters outside Latin-1, such as Arabic-Indic digits.
+    static void type(QWidget* box, const QString& text) {
+        for (const QChar ch : text) {
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+    }
+
+    // Empties a box with the keyboard: select all, then delete.
+    static void erase(QWidget* box) {
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
+    }
+
+    void click() { QTest::mouseClick(process(), Qt::LeftButton); }
+
+    // The lines the list shows, top to bottom.
+    std::vector<std::string> lines() {
+        std::vector<std::string> shown;
+        const QAbstractItemModel* model = list()->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            shown.push_back(model->index(row, 0).data().toString().toStdString());
+        }
+        return shown;
+    }
+
+    frm window;
+};

@@ -1,0 +1,353 @@
+// What the main window does with bad and huge input, on Qt's offscreen platform: both entry
+// boxes filled to capacity by pasting, a list of ten million lines, and closing the window right
+// after a listing.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "prime/listing.h"
+#include "tests/window_fixture.h"
+#include "window/frm.h"
+#include "window/result_list_model.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PRIMES_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PRIMES_UNDER_ASAN 1
+#endif
+#endif
+
+namespace {
+
+template <class Work>
+double Seconds(Work work) {
+    const auto begin = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+// --- Pasting whole boxes ---------------------------------------------------------------------
+
+// `unit` repeated until the text is `length` characters long, the last copy cut short.
+QString Repeated(const QString& unit, qsizetype length) {
+    QString text;
+    text.reserve(length);
+    while (text.size() < length) {
+        text += unit;
+    }
+    text.truncate(length);
+    return text;
+}
+
+// `number` after as many copies of `padding` as make the text `length` characters long.
+QString LeftPadded(const QString& padding, const QString& number, qsizetype length) {
+    return Repeated(padding, length - number.size()) + number;
+}
+
+// `number` with white space and bidi marks on both sides, `length` characters in all.
+QString Surrounded(const QString& number, qsizetype length) {
+    const qsizetype before = (length - number.size()) / 2;
+    return Repeated(QStringLiteral("\u200F \u2067"), before) + number +
+           Repeated(QStringLiteral("\u2069\u00A0\u200E"), length - before - number.size());
+}
+
+// `head`, then zeros, then an exponent that scales them back off: `length` characters that
+// read as `head`.
+QString ScaledBack(const QString& head, qsizetype length) {
+    // head, zeros, "e-", the digits of the count of zeros: solve for the count.
+    for (qsizetype zeros = length - head.size() - 2; zeros > 0; --zeros) {
+        const QString exponent = QStringLiteral("e-") + QString::number(zeros);
+        if (head.size() + zeros + exponent.size() == length) {
+            return head + QString(zeros, QLatin1Char('0')) + exponent;
+        }
+    }
+    return {};
+}
+
+struct PasteRow {
+    const char* name;
+    // The texts pasted into Text1 and Text2, made for boxes holding `capacity` characters.
+    std::function<QString(qsizetype capacity)> start;
+    std::function<QString(qsizetype capacity)> end;
+    std::optional<prime::Range> range;  // what the texts mean; nullopt when rejected
+};
+
+void PrintTo(const PasteRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class PastedToCapacity : public Window, public testing::WithParamInterface<PasteRow> {
+  protected:
+    // Pastes as a person does: the text goes on the clipboard, then Ctrl+V in the box.
+    static void paste(QLineEdit* box, const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    }
+};
+
+// Both boxes pasted full, then a click: the boxes hold what was pasted, cut at their capacity,
+// and the list shows exactly the primes of the range the texts mean, or nothing.
+TEST_P(PastedToCapacity, ClickListsTheRangeOrNothing) {
+    const PasteRow& row = GetParam();
+    QLineEdit* boxes[] = {start(), end()};
+    const qsizetype capacity = boxes[0]->maxLength();
+    ASSERT_EQ(boxes[1]->maxLength(), capacity);
+    ASSERT_GT(capacity, 1000);
+
+    // A first click with a good range, so that an empty list afterwards is the new click's.
+    type(start(), QStringLiteral("0"));
+    type(end(), QStringLiteral("10"));
+    click();
+    ASSERT_EQ(lines().size(), 4U);
+
+    const QString texts[] = {row.start(capacity), row.end(capacity)};
+    const double pasting = Seconds([&] {
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_GE(texts[k].size(), capacity) << "the text to paste fills the box";
+            erase(boxes[k]);
+            paste(boxes[k], texts[k]);
+            EXPECT_EQ(boxes[k]->text(), texts[k].left(capacity))
+                << boxes[k]->objectName().toStdString();
+        }
+        // Drawn as a person would see them, long texts of mixed scripts and marks included.
+        static_cast<void>(window.grab());
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    const double clicking = Seconds([&] { click(); });
+    // Figures for the record; nothing here depends on them.
+    std::printf("pasted %lld + %lld characters and drew them in %.3f s, clicked in %.3f s\n",
+                static_cast<long long>(boxes[0]->text().size()),
+                static_cast<long long>(boxes[1]->text().size()), pasting, clicking);
+
+    std::vector<std::string> expected;
+    if (row.range) {
+        prime::ListPrimes(row.range->start, row.range->end,
+                          [&expected](prime::ItemText line) { expected.push_back(line.text()); });
+        ASSERT_FALSE(expected.empty()) << "a range with primes in it shows more";
+    }
+    EXPECT_EQ(lines(), expected);
+    static_cast<void>(window.grab());
+}
+
+using prime::Range;
+const QString kZero = QStringLiteral("0");
+
+INSTANTIATE_TEST_SUITE_P(
+    Frm, PastedToCapacity,
+    testing::Values(
+        // Numbers that fill the box and still read as small ones.
+        PasteRow{"LeadingZeros", [](qsizetype n) { return LeftPadded(kZero, "10", n); },
+                 [](qsizetype n) { return LeftPadded(kZero, "30", n); }, Range{10, 30}},
+        PasteRow{"LongFractions",
+                 [](qsizetype n) { return QStringLiteral("10.") + Repeated("4", n - 3); },
+                 // 29.5000..., an exact half, rounds to the even 30.
+                 [](qsizetype n) { return QStringLiteral("29.5") + Repeated(kZero, n - 4); },
+                 Range{10, 30}},
+        PasteRow{"ExponentsUndoingZeros", [](qsizetype n) { return ScaledBack("1", n); },
+                 [](qsizetype n) { return ScaledBack("97", n); }, Range{1, 97}},
+        PasteRow{"Grouped",
+                 [](qsizetype n) {
+                     // 000,000,...,000,010, blanks before it to make up the length.
+                     const qsizetype blanks = (n - 3) % 4;
+                     return Repeated(" ", blanks) + Repeated("000,", n - 3 - blanks).chopped(1) +
+                            ",010";
+                 },
+                 [](qsizetype n) { return LeftPadded(kZero, "100", n); }, Range{10, 100}},
+        PasteRow{"WhiteSpaceAndBidiMarks", [](qsizetype n) { return Surrounded("10", n); },
+                 [](qsizetype n) { return Surrounded("\u0663\u0660", n); },  // Arabic-Indic 30
+                 Range{10, 30}},
+        // Longer than the box: what is kept is what is read.
+        PasteRow{"CutAtCapacity", [](qsizetype n) { return LeftPadded(kZero, "10", n) + "999"; },
+                 [](qsizetype n) { return LeftPadded(kZero, "30", n) + "e99"; }, Range{10, 30}},
+        // Digits that fill the box: far outside the range of a bound.
+        PasteRow{"AllDigits", [](qsizetype n) { return Repeated("1234567890", n); },
+                 [](qsizetype n) { return Repeated("9", n); }, std::nullopt},
+        PasteRow{"ZeroToAllNines", [](qsizetype n) { return Repeated(kZero, n); },
+                 [](qsizetype n) { return Repeated("9", n); }, std::nullopt},
+        PasteRow{"ArabicIndicDigitsOverflowing", [](qsizetype n) { return Repeated(kZero, n); },
+                 [](qsizetype n) { return Repeated("\u0661\u0662\u0663", n); }, std::nullopt},
+        // Garbage.
+        PasteRow{"Letters", [](qsizetype n) { return Repeated("abcxyz", n); },
+                 [](qsizetype n) { return Repeated("e", n); }, std::nullopt},
+        PasteRow{"MixedScripts",
+                 [](qsizetype n) { return Repeated("1\u0662\u06F3", n); },  // digits of 3 scripts
+                 [](qsizetype n) {
+                     return Repeated("\u0627\u0644\u0639\u062F\u062F \u05D0 \u4E2D\u03A9\u0301", n);
+                 },
+                 std::nullopt},
+        PasteRow{"Nuls",
+                 [](qsizetype n) { return QStringLiteral("10") + QString(n - 2, QChar(0)); },
+                 [](qsizetype n) { return QString(n - 2, QChar(0)) + QStringLiteral("30"); },
+                 std::nullopt},
+        PasteRow{"LoneSurrogates",
+                 [](qsizetype n) { return QStringLiteral("10") + QString(n - 2, QChar(0xD800)); },
+                 [](qsizetype n) { return Repeated(QString(QChar(0xDC00)) + "3", n); },
+                 std::nullopt},
+        PasteRow{"SurrogatePairsAndSigns", [](qsizetype n) { return Repeated("\U0001F600", n); },
+                 [](qsizetype n) { return Repeated("+-\u2212.,e", n); }, std::nullopt},
+        PasteRow{"MarksInsideTheNumber",
+                 [](qsizetype n) { return Repeated(kZero, n - 3) + "1\u200F0"; },
+                 [](qsizetype n) { return Repeated("3\u200E", n); }, std::nullopt}),
+    [](const testing::TestParamInfo<PasteRow>& row) { return std::string(row.param.name); });
+
+// --- Ten million lines -------------------------------------------------------------------------
+
+// The process's resident size in bytes, from /proc/self/statm.
+long long ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long long pages = 0;
+    long long resident = 0;
+    statm >> pages >> resident;
+    return resident * 4096;
+}
+
+TEST_F(Window, TenMillionLinesCostAtMostEightBytesEachAndScrollToTheLast) {
+    constexpr int kLines = 10'000'000;
+    // The line at row k: ascending, and as long as the lines of a huge range get.
+    const auto lineAt = [](int row) { return prime::ItemText(1'000'000'000 + 2 * row + 1); };
+
+    QAbstractItemView* view = list();
+    auto* model = qobject_cast<ResultListModel*>(view->model());
+    ASSERT_NE(model, nullptr);
+    static_cast<void>(window.grab());
+    QApplication::processEvents();
+
+    const long long before = ResidentBytes();
+    const auto begin = std::chrono::steady_clock::now();
+    for (int row = 0; row < kLines; ++row) {
+        model->append(lineAt(row));
+    }
+    model->flush();
+    // The view lays the rows out when events are handled.
+    for (int wait = 0; wait < 500 && !view->verticalScrollBar()->isVisible(); ++wait) {
+        QTest::qWait(10);
+    }
+    ASSERT_TRUE(view->verticalScrollBar()->isVisible());
+    static_cast<void>(window.grab());
+    const long long after = ResidentBytes();
+    const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin);
+    const double perLine = static_cast<double>(after - before) / kLines;
+    std::printf("%d lines: resident %+.1f MB, %.2f bytes a line, %.3f s to feed and lay out\n",
+                kLines, static_cast<double>(after - before) / 1e6, perLine, elapsed.count());
+    ASSERT_EQ(model->rowCount(), kLines);
+#ifndef PRIMES_UNDER_ASAN
+    // 8 bytes a line and 16 MB for everything else.
+    EXPECT_LE(after - before, 8LL * kLines + (16LL << 20));
+#endif
+
+    // Whether `row` is the line drawn at the bottom of the list, with its text.
+    const auto shownAtTheBottom = [&](int row) {
+        static_cast<void>(window.grab());
+        const QModelIndex index = model->index(row, 0);
+        const QRect place = view->visualRect(index);
+        EXPECT_TRUE(view->viewport()->rect().contains(place))
+            << place.x() << ',' << place.y() << ' ' << place.width() << 'x' << place.height();
+        EXPECT_EQ(view->indexAt(QPoint(view->viewport()->width() / 2, place.center().y())), index);
+        // Nothing below it: it ends the list.
+        EXPECT_FALSE(view->indexAt(QPoint(place.center().x(), place.bottom() + 2)).isValid());
+        EXPECT_EQ(index.data().toString().toStdString(), lineAt(row).text());
+    };
+    view->scrollToBottom();
+    shownAtTheBottom(kLines - 1);
+
+    // The keyboard goes there too: Home shows the first line at the top, End the last. (The
+    // focus makes the first line current, so End comes first for Home to move anything.)
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End);
+    QTest::keyClick(view, Qt::Key_Home);
+    static_cast<void>(window.grab());
+    EXPECT_EQ(view->currentIndex().row(), 0);
+    EXPECT_EQ(view->indexAt(QPoint(view->viewport()->width() / 2, 1)), model->index(0, 0));
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_EQ(view->currentIndex().row(), kLines - 1);
+    shownAtTheBottom(kLines - 1);
+
+    // A rejected range empties the list, and the memory of its lines is given back.
+    erase(start());
+    click();
+    EXPECT_EQ(model->rowCount(), 0);
+    static_cast<void>(window.grab());
+    const long long emptied = ResidentBytes();
+    std::printf("after emptying: resident %+.1f MB against before the lines\n",
+                static_cast<double>(emptied - before) / 1e6);
+#ifndef PRIMES_UNDER_ASAN
+    EXPECT_LE(emptied - before, 16LL << 20);
+#endif
+}
+
+// --- Closing right after a listing ------------------------------------------------------------
+
+// The test binary itself, run in this mode, is the program: it opens the window, types a
+// range, clicks, closes the window at once and returns what the event loop returns.
+constexpr char kProgramMode[] = "PRIMES_WINDOW_INPUT_TEST_PROGRAM";
+
+int RunProgramThatClosesAfterAListing(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    frm window;
+    window.show();
+    QTimer::singleShot(0, &window, [&window] {
+        auto* start = window.findChild<QLineEdit*>(QStringLiteral("Text1"));
+        auto* end = window.findChild<QLineEdit*>(QStringLiteral("Text2"));
+        auto* process = window.findChild<QPushButton*>(QStringLiteral("Command1"));
+        auto* view = window.findChild<QAbstractItemView*>(QStringLiteral("List1"));
+        QTest::keyClicks(start, QStringLiteral("0"));
+        QTest::keyClicks(end, QStringLiteral("200000"));
+        QTest::mouseClick(process, Qt::LeftButton);
+        // What the child saw, for the test to check: the listing did happen.
+        std::printf("lines: %d\n", view->model()->rowCount());
+        std::fflush(stdout);
+        // Closed before the view has laid out or painted the new lines.
+        window.close();
+    });
+    return QApplication::exec();
+}
+
+TEST(Program, EndsWithStatusZeroWhenClosedRightAfterAListing) {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(kProgramMode), QStringLiteral("1"));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QCoreApplication::applicationFilePath(), {});
+    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(program.waitForFinished(120'000));
+    const QByteArray output = program.readAllStandardOutput();
+    EXPECT_EQ(output, QByteArrayLiteral("lines: 17984\n"));  // the primes below 200000
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    // Under the sanitizer build, LeakSanitizer checks the child at its exit and fails it on a leak.
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (std::getenv(kProgramMode) != nullptr) {
+        return RunProgramThatClosesAfterAListing(argc, argv);
+    }
+    testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) {
+        return RUN_ALL_TESTS();  // listing the tests needs no display
+    }
+    QApplication application(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    return RUN_ALL_TESTS();
+}
