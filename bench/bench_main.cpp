@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/listing_bench.h"
+#include "bench/window_bench.h"
 
 namespace {
 
@@ -32,12 +33,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     bench::RegisterListingBenchmarks();
+    const bench::WindowBenchmarks window(argc, argv);
 
     KeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     bench::PrintListingSummary(reporter.kept());
+    bench::PrintWindowSummary(reporter.kept());
     bench::PrintWholeRangeEstimate();
     return 0;
 }

@@ -1,0 +1,136 @@
+#include "bench/window_bench.h"
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "prime/listing.h"
+#include "window/frm.h"
+#include "window/result_list_model.h"
+#include "window/result_list_view.h"
+
+namespace bench {
+namespace {
+
+constexpr int kAppendedLines = 10'000'000;
+constexpr prime::Bound kClickEnd = 10'000'000;
+
+// The process's resident size in bytes.
+double ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long long pages = 0;
+    long long resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * 4096.0;
+}
+
+// Ten million lines into the list's model, then one announcement and the view's layout, as a
+// huge range feeds them (without the listing's own time). Resident growth is measured on each
+// iteration from an emptied list, so the figure is what the lines themselves hold.
+void AppendLines(benchmark::State& state) {
+    ResultListModel model;
+    ResultListView view;
+    view.setModel(&model);
+    view.resize(121, 119);
+    view.show();
+    QApplication::processEvents();
+    double bytesPerLine = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        model.clear();
+        QApplication::processEvents();
+        const double before = ResidentBytes();
+        state.ResumeTiming();
+        for (int row = 0; row < kAppendedLines; ++row) {
+            model.append(prime::ItemText(1'000'000'000 + 2 * row + 1));
+        }
+        model.flush();
+        QApplication::processEvents();
+        state.PauseTiming();
+        bytesPerLine = (ResidentBytes() - before) / kAppendedLines;
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = kAppendedLines;
+    state.counters["bytes/line"] = bytesPerLine;
+}
+
+// The primes of [0, 10^7] into a vector: what a click costs without the window.
+void ListingAlone(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<prime::ItemText> lines;
+        prime::ListPrimes(0, kClickEnd, [&lines](prime::ItemText line) { lines.push_back(line); });
+        benchmark::DoNotOptimize(lines.data());
+        state.counters["lines"] = static_cast<double>(lines.size());
+    }
+}
+
+// A click of the Process button on the shown window with the range [0, 10^7] typed in, and
+// the events that follow it handled, so that the list is laid out and drawn.
+void Click(benchmark::State& state) {
+    frm window;
+    window.show();
+    QApplication::processEvents();
+    window.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("0"));
+    window.findChild<QLineEdit*>(QStringLiteral("Text2"))->setText(QString::number(kClickEnd));
+    auto* button = window.findChild<QPushButton*>(QStringLiteral("Command1"));
+    for (auto _ : state) {
+        button->click();
+        QApplication::processEvents();
+    }
+}
+
+}  // namespace
+
+WindowBenchmarks::WindowBenchmarks(int& argc, char** argv) {
+    // The benchmarks measure the window's own work, the same with or without a screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    application_ = std::make_unique<QApplication>(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+
+    benchmark::RegisterBenchmark("window/append/10^7", AppendLines)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("window/alone/[0,10^7]", ListingAlone)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark("window/click/[0,10^7]", Click)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+}
+
+WindowBenchmarks::~WindowBenchmarks() = default;
+
+void PrintWindowSummary(const std::vector<benchmark::BenchmarkReporter::Run>& runs) {
+    std::map<std::string, const benchmark::BenchmarkReporter::Run*> byName;
+    for (const auto& run : runs) {
+        if (!run.error_occurred && run.iterations > 0) {
+            byName[run.run_name.function_name] = &run;
+        }
+    }
+    const auto seconds = [](const benchmark::BenchmarkReporter::Run& run) {
+        return run.real_accumulated_time / static_cast<double>(run.iterations);
+    };
+    std::printf("\nThe window's list and click (offscreen)\n");
+    if (const auto found = byName.find("window/append/10^7"); found != byName.end()) {
+        const auto& run = *found->second;
+        std::printf("appending %d lines: %.2f ns a line, %.2f resident bytes a line\n",
+                    kAppendedLines, seconds(run) * 1e9 / kAppendedLines,
+                    run.counters.at("bytes/line").value);
+    }
+    const auto alone = byName.find("window/alone/[0,10^7]");
+    const auto click = byName.find("window/click/[0,10^7]");
+    if (alone != byName.end() && click != byName.end()) {
+        std::printf("[0,10^7]: listing alone %.4f s, whole click %.4f s, click / alone = %.3f\n",
+                    seconds(*alone->second), seconds(*click->second),
+                    seconds(*click->second) / seconds(*alone->second));
+    }
+}
+
+}  // namespace bench
