@@ -1,7 +1,10 @@
 #include "bench/window_bench.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -61,29 +64,48 @@ void AppendLines(benchmark::State& state) {
     state.counters["bytes/line"] = bytesPerLine;
 }
 
-// The primes of [0, 10^7] into a vector: what a click costs without the window.
-void ListingAlone(benchmark::State& state) {
-    for (auto _ : state) {
-        std::vector<prime::ItemText> lines;
-        prime::ListPrimes(0, kClickEnd, [&lines](prime::ItemText line) { lines.push_back(line); });
-        benchmark::DoNotOptimize(lines.data());
-        state.counters["lines"] = static_cast<double>(lines.size());
-    }
+template <class Work>
+double Seconds(Work work) {
+    const auto begin = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
 
-// A click of the Process button on the shown window with the range [0, 10^7] typed in, and
-// the events that follow it handled, so that the list is laid out and drawn.
-void Click(benchmark::State& state) {
+// A click of the Process button on the shown window with [0, 10^7] typed in, the events that
+// follow it handled (so the list is laid out and drawn), against the primes of the same range
+// listed alone into a vector. The two alternate within each iteration, and each keeps its
+// fastest time, so that the load of the machine, which moves both by several percent from one
+// second to the next, weighs as little as it can on their ratio.
+void ClickAgainstListingAlone(benchmark::State& state) {
     frm window;
     window.show();
     QApplication::processEvents();
     window.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("0"));
     window.findChild<QLineEdit*>(QStringLiteral("Text2"))->setText(QString::number(kClickEnd));
     auto* button = window.findChild<QPushButton*>(QStringLiteral("Command1"));
+
+    double alone = std::numeric_limits<double>::infinity();
+    double click = std::numeric_limits<double>::infinity();
+    std::size_t lines = 0;
     for (auto _ : state) {
-        button->click();
-        QApplication::processEvents();
+        alone = std::min(alone, Seconds([&lines] {
+            std::vector<prime::ItemText> listed;
+            prime::ListPrimes(0, kClickEnd,
+                              [&listed](prime::ItemText line) { listed.push_back(line); });
+            benchmark::DoNotOptimize(listed.data());
+            lines = listed.size();
+        }));
+        const double thisClick = Seconds([button] {
+            button->click();
+            QApplication::processEvents();
+        });
+        click = std::min(click, thisClick);
+        state.SetIterationTime(thisClick);
     }
+    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["alone_s"] = alone;
+    state.counters["click_s"] = click;
+    state.counters["click/alone"] = click / alone;
 }
 
 }  // namespace
@@ -97,12 +119,10 @@ WindowBenchmarks::WindowBenchmarks(int& argc, char** argv) {
     benchmark::RegisterBenchmark("window/append/10^7", AppendLines)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
-    benchmark::RegisterBenchmark("window/alone/[0,10^7]", ListingAlone)
+    benchmark::RegisterBenchmark("window/click/[0,10^7]", ClickAgainstListingAlone)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
-    benchmark::RegisterBenchmark("window/click/[0,10^7]", Click)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
+        ->UseManualTime()
+        ->Iterations(7);
 }
 
 WindowBenchmarks::~WindowBenchmarks() = default;
@@ -124,12 +144,13 @@ void PrintWindowSummary(const std::vector<benchmark::BenchmarkReporter::Run>& ru
                     kAppendedLines, seconds(run) * 1e9 / kAppendedLines,
                     run.counters.at("bytes/line").value);
     }
-    const auto alone = byName.find("window/alone/[0,10^7]");
-    const auto click = byName.find("window/click/[0,10^7]");
-    if (alone != byName.end() && click != byName.end()) {
-        std::printf("[0,10^7]: listing alone %.4f s, whole click %.4f s, click / alone = %.3f\n",
-                    seconds(*alone->second), seconds(*click->second),
-                    seconds(*click->second) / seconds(*alone->second));
+    if (const auto found = byName.find("window/click/[0,10^7]"); found != byName.end()) {
+        const auto& counters = found->second->counters;
+        std::printf("[0,10^7], fastest of %lld each: listing alone %.4f s, whole click %.4f s, "
+                    "click / alone = %.3f\n",
+                    static_cast<long long>(found->second->iterations),
+                    counters.at("alone_s").value, counters.at("click_s").value,
+                    counters.at("click/alone").value);
     }
 }
 

@@ -28,7 +28,7 @@ constexpr char32_t kInvalid = 0xFFFFFFFF;
 // Decodes UTF-8 one code point at a time. Malformed, overlong and surrogate sequences give
 // kInvalid, which no rule of the notation accepts.
 class Utf8Cursor {
-public:
+  public:
     explicit Utf8Cursor(std::string_view text) : text_(text) {}
 
     bool atEnd() const { return pos_ >= text_.size(); }
@@ -46,10 +46,12 @@ public:
         return c;
     }
 
-private:
+  private:
     char32_t decode(std::size_t& length) const {
         const std::size_t left = text_.size() - pos_;
-        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text_[pos_ + k]); };
+        const auto byte = [&](std::size_t k) {
+            return static_cast<unsigned char>(text_[pos_ + k]);
+        };
         const unsigned char lead = byte(0);
         length = 1;
         if (lead < 0x80) {
@@ -90,16 +92,31 @@ private:
 // Characters that may surround a number: Unicode's White_Space property, and the marks that
 // fix the reading direction, which right-to-left input methods and pasted text often carry.
 bool IsPadding(char32_t c) {
-    switch (c) {
-        case 0x0009: case 0x000A: case 0x000B: case 0x000C: case 0x000D: case 0x0020:
-        case 0x0085: case 0x00A0: case 0x1680: case 0x2028: case 0x2029: case 0x202F:
-        case 0x205F: case 0x3000:
-        case 0x061C: case 0x200E: case 0x200F:
+    struct Run {
+        char32_t first;
+        char32_t last;
+    };
+    constexpr Run kPadding[] = {
+        {0x0009, 0x000D},  // tab, line feed, vertical tab, form feed, carriage return
+        {0x0020, 0x0020},  // space
+        {0x0085, 0x0085},  // next line
+        {0x00A0, 0x00A0},  // no-break space
+        {0x061C, 0x061C},  // Arabic letter mark
+        {0x1680, 0x1680},  // Ogham space mark
+        {0x2000, 0x200A},  // en quad .. hair space
+        {0x200E, 0x200F},  // left-to-right and right-to-left marks
+        {0x2028, 0x202F},  // line and paragraph separators, the five embeddings and overrides,
+                           // narrow no-break space
+        {0x205F, 0x205F},  // medium mathematical space
+        {0x2066, 0x2069},  // the four isolates
+        {0x3000, 0x3000},  // ideographic space
+    };
+    for (const Run& run : kPadding) {
+        if (c >= run.first && c <= run.last) {
             return true;
-        default:
-            return (c >= 0x2000 && c <= 0x200A) || (c >= 0x202A && c <= 0x202E) ||
-                   (c >= 0x2066 && c <= 0x2069);
+        }
     }
+    return false;
 }
 
 enum class Script { kNone, kAscii, kArabicIndic, kExtendedArabicIndic };
@@ -122,16 +139,26 @@ std::optional<Digit> AsDigit(char32_t c) {
     return std::nullopt;
 }
 
-bool IsSign(char32_t c) { return c == U'+' || c == U'-' || c == 0x2212; }
-bool IsNegativeSign(char32_t c) { return c == U'-' || c == 0x2212; }
-bool IsDecimalSeparator(char32_t c) { return c == U'.' || c == 0x066B; }
-bool IsGroupSeparator(char32_t c) { return c == U',' || c == 0x066C; }
+bool IsSign(char32_t c) {
+    return c == U'+' || c == U'-' || c == 0x2212;
+}
+bool IsNegativeSign(char32_t c) {
+    return c == U'-' || c == 0x2212;
+}
+bool IsDecimalSeparator(char32_t c) {
+    return c == U'.' || c == 0x066B;
+}
+bool IsGroupSeparator(char32_t c) {
+    return c == U',' || c == 0x066C;
+}
 
 // Counts are held far below the int64 limit, so that adding a count to an exponent never
 // overflows; no text that fits in memory comes near the cap.
 constexpr std::int64_t kCountCap = std::int64_t{1} << 50;
 
-std::int64_t Capped(std::int64_t n) { return n < kCountCap ? n : kCountCap; }
+std::int64_t Capped(std::int64_t n) {
+    return n < kCountCap ? n : kCountCap;
+}
 
 // What the first pass learns of a well-formed number.
 struct Shape {
@@ -256,8 +283,8 @@ std::optional<Shape> ReadShape(std::string_view text) {
         return std::nullopt;
     }
 
-    shape.pointShift = (significantIntegerDigits > 0 ? significantIntegerDigits : -zerosAfterPoint) +
-                       exponent;
+    shape.pointShift =
+        (significantIntegerDigits > 0 ? significantIntegerDigits : -zerosAfterPoint) + exponent;
     return shape;
 }
 
@@ -275,9 +302,9 @@ std::optional<Bound> RoundToBound(std::string_view text, const Shape& shape) {
         return 0;  // below 0.1
     }
 
-    std::int64_t whole = 0;     // the first pointShift significant digits
+    std::int64_t whole = 0;  // the first pointShift significant digits
     std::int64_t taken = 0;
-    int roundingDigit = 0;      // the digit just after them
+    int roundingDigit = 0;  // the digit just after them
     bool beyondIsNonZero = false;
     bool seenRoundingDigit = false;
     bool started = false;
@@ -305,7 +332,8 @@ std::optional<Bound> RoundToBound(std::string_view text, const Shape& shape) {
     for (; taken < shape.pointShift; ++taken) {
         whole *= 10;  // significant digits ran out before the point: "12e3"
     }
-    const bool roundUp = roundingDigit > 5 || (roundingDigit == 5 && (beyondIsNonZero || whole % 2 != 0));
+    const bool roundUp =
+        roundingDigit > 5 || (roundingDigit == 5 && (beyondIsNonZero || whole % 2 != 0));
     if (roundUp) {
         ++whole;
     }

@@ -21,7 +21,7 @@ struct Range {
 // One line of the listing: a prime, held as its value so that a list of millions of lines
 // costs four bytes a line; its text is made only when it is shown.
 class ItemText {
-public:
+  public:
     constexpr explicit ItemText(Bound value) noexcept : value_(value) {}
 
     constexpr Bound value() const noexcept { return value_; }
@@ -31,7 +31,7 @@ public:
 
     friend constexpr bool operator==(ItemText, ItemText) = default;
 
-private:
+  private:
     Bound value_;
 };
 

@@ -55,7 +55,9 @@ struct ListingCase {
     std::vector<Bound> lines;
 };
 
-void PrintTo(const ListingCase& c, std::ostream* out) { *out << "[" << c.start << ", " << c.end << "]"; }
+void PrintTo(const ListingCase& c, std::ostream* out) {
+    *out << "[" << c.start << ", " << c.end << "]";
+}
 
 class KnownListings : public testing::TestWithParam<ListingCase> {};
 
@@ -75,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                              43, 47, 53, 59, 61, 67, 71, 73, 79, 83, 89, 97}},
         // 2147483647 is prime; the walk must stop after it, not wrap around.
         ListingCase{kMax - 1, kMax, {kMax}},
-        ListingCase{kMax - 100, kMax, {2147483549, 2147483563, 2147483579, 2147483587,
-                                       2147483629, kMax}}));
+        ListingCase{
+            kMax - 100, kMax, {2147483549, 2147483563, 2147483579, 2147483587, 2147483629, kMax}}));
 
 // Ranges scattered over the whole Bound range, ranges ending at the largest Bound, and ranges
 // around the points k*k + k where the first divisor steps from k to k + 1.
@@ -104,7 +106,8 @@ std::vector<std::pair<Bound, Bound>> OracleRanges() {
 
 TEST(ListPrimesOracle, AgreesWithASieve) {
     for (const auto& [start, end] : OracleRanges()) {
-        EXPECT_EQ(Listed(start, end), SievedPrimes(start, end)) << "[" << start << ", " << end << "]";
+        EXPECT_EQ(Listed(start, end), SievedPrimes(start, end))
+            << "[" << start << ", " << end << "]";
     }
 }
 

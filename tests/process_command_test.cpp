@@ -9,7 +9,7 @@ namespace {
 
 // A form that records every operation the command performs on it, in order.
 class RecordingForm : public ProcessForm {
-public:
+  public:
     std::string start;
     std::string end;
     std::vector<std::string> lines;
@@ -34,7 +34,7 @@ public:
 };
 
 class ProcessCommand : public testing::Test {
-protected:
+  protected:
     void click(std::string start, std::string end) {
         form.start = std::move(start);
         form.end = std::move(end);

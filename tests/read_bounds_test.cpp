@@ -39,13 +39,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RangeCase{"10", "30", Range{10, 30}}, RangeCase{"0", "1", Range{0, 1}},
                     RangeCase{"0", kMaxText, Range{0, kMax}},
                     RangeCase{"2147483646", kMaxText, Range{kMax - 1, kMax}},
-                    RangeCase{"5", "5", std::nullopt},   // the ends may not be equal
-                    RangeCase{"6", "5", std::nullopt},   // nor reversed
-                    RangeCase{"-1", "10", std::nullopt}, // the start may not be negative
-                    RangeCase{"-10", "-5", std::nullopt},
-                    RangeCase{"", "10", std::nullopt}, RangeCase{"10", "", std::nullopt},
-                    RangeCase{"abc", "10", std::nullopt}, RangeCase{"1", "xyz", std::nullopt},
-                    RangeCase{"2.5", "10", Range{2, 10}},
+                    RangeCase{"5", "5", std::nullopt},    // the ends may not be equal
+                    RangeCase{"6", "5", std::nullopt},    // nor reversed
+                    RangeCase{"-1", "10", std::nullopt},  // the start may not be negative
+                    RangeCase{"-10", "-5", std::nullopt}, RangeCase{"", "10", std::nullopt},
+                    RangeCase{"10", "", std::nullopt}, RangeCase{"abc", "10", std::nullopt},
+                    RangeCase{"1", "xyz", std::nullopt}, RangeCase{"2.5", "10", Range{2, 10}},
                     // Both ends round to 2: equal, so rejected.
                     RangeCase{"2.5", "1.5", std::nullopt},
                     // -0.4 rounds to 0, which is not negative.
@@ -75,7 +74,9 @@ std::optional<std::int64_t> ReadOne(const std::string& text) {
     return std::nullopt;
 }
 
-void PrintTo(const NotationCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
+void PrintTo(const NotationCase& c, std::ostream* out) {
+    *out << '"' << c.text << '"';
+}
 void PrintTo(const RangeCase& c, std::ostream* out) {
     *out << '"' << c.start << "\", \"" << c.end << '"';
 }
@@ -93,13 +94,13 @@ TEST_P(Notation, ReadsAsExpected) {
 
 const std::string kHundredDigits(100, '9');
 
-INSTANTIATE_TEST_SUITE_P(
-    Plain, Notation,
-    testing::Values(NotationCase{"0", 0}, NotationCase{"7", 7}, NotationCase{"007", 7},
-                    NotationCase{"+5", 5}, NotationCase{"-0", 0}, NotationCase{"2147483647", kMax},
-                    NotationCase{"2147483648", std::nullopt},
-                    NotationCase{"99999999999", std::nullopt},
-                    NotationCase{"-2147483648", -2147483648LL}));
+INSTANTIATE_TEST_SUITE_P(Plain, Notation,
+                         testing::Values(NotationCase{"0", 0}, NotationCase{"7", 7},
+                                         NotationCase{"007", 7}, NotationCase{"+5", 5},
+                                         NotationCase{"-0", 0}, NotationCase{"2147483647", kMax},
+                                         NotationCase{"2147483648", std::nullopt},
+                                         NotationCase{"99999999999", std::nullopt},
+                                         NotationCase{"-2147483648", -2147483648LL}));
 
 INSTANTIATE_TEST_SUITE_P(
     Rounding, Notation,
@@ -107,21 +108,21 @@ INSTANTIATE_TEST_SUITE_P(
                     NotationCase{"1.5", 2}, NotationCase{"0.51", 1}, NotationCase{"0.49999", 0},
                     NotationCase{"-0.4", 0}, NotationCase{"-0.5", 0}, NotationCase{"-1.5", -2},
                     NotationCase{"2.5000000000000000000001", 3},
-                    NotationCase{"2.4999999999999999999999", 2},
-                    NotationCase{"2147483647.4", kMax},
-                    NotationCase{"2147483646.5", kMax - 1},  // half to even: down
+                    NotationCase{"2.4999999999999999999999", 2}, NotationCase{"2147483647.4", kMax},
+                    NotationCase{"2147483646.5", kMax - 1},      // half to even: down
                     NotationCase{"2147483647.5", std::nullopt},  // rounds up, out of Bound
                     NotationCase{".5", 0}, NotationCase{".51", 1}, NotationCase{"5.", 5},
                     NotationCase{"0.000", 0}));
 
 INSTANTIATE_TEST_SUITE_P(
     Exponent, Notation,
-    testing::Values(NotationCase{"1e3", 1000}, NotationCase{"1E+3", 1000},
-                    NotationCase{"12e-1", 1}, NotationCase{"15e-1", 2}, NotationCase{"25e-1", 2},
-                    NotationCase{"0.0125e2", 1}, NotationCase{"2.147483647e9", kMax},
+    testing::Values(NotationCase{"1e3", 1000}, NotationCase{"1E+3", 1000}, NotationCase{"12e-1", 1},
+                    NotationCase{"15e-1", 2}, NotationCase{"25e-1", 2}, NotationCase{"0.0125e2", 1},
+                    NotationCase{"2.147483647e9", kMax},
                     NotationCase{"2.147483648e9", std::nullopt}, NotationCase{"1e\u22122", 0},
                     NotationCase{"1e999999999", std::nullopt}, NotationCase{"1e-999999999", 0},
-                    NotationCase{"0e999999999", 0}, NotationCase{"1e" + kHundredDigits, std::nullopt},
+                    NotationCase{"0e999999999", 0},
+                    NotationCase{"1e" + kHundredDigits, std::nullopt},
                     NotationCase{"1e-" + kHundredDigits, 0}, NotationCase{"1e", std::nullopt},
                     NotationCase{"1e+", std::nullopt}, NotationCase{"e3", std::nullopt},
                     NotationCase{"1e3.5", std::nullopt}));
@@ -138,11 +139,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     ArabicDigits, Notation,
-    testing::Values(NotationCase{"\u0661\u0662\u0663", 123}, NotationCase{"\u06F1\u06F2\u06F3", 123},
-                    NotationCase{"\u0662\u066B\u0665", 2}, NotationCase{"\u0663\u066B\u0665", 4},
-                    NotationCase{"\u0661.\u0665", 2}, NotationCase{"\u0661\u066C\u0660\u0660\u0660", 1000},
+    testing::Values(NotationCase{"\u0661\u0662\u0663", 123},
+                    NotationCase{"\u06F1\u06F2\u06F3", 123}, NotationCase{"\u0662\u066B\u0665", 2},
+                    NotationCase{"\u0663\u066B\u0665", 4}, NotationCase{"\u0661.\u0665", 2},
+                    NotationCase{"\u0661\u066C\u0660\u0660\u0660", 1000},
                     NotationCase{"\u0661e\u0663", 1000}, NotationCase{"\u2212\u0660", 0},
-                    NotationCase{"\u0661\u06623", std::nullopt},        // scripts mixed
+                    NotationCase{"\u0661\u06623", std::nullopt},  // scripts mixed
                     NotationCase{"\u0661\u06F2", std::nullopt},
                     NotationCase{"1e\u0663", std::nullopt}));
 
@@ -164,11 +166,16 @@ INSTANTIATE_TEST_SUITE_P(
                     NotationCase{"+-5", std::nullopt}, NotationCase{"0x10", std::nullopt},
                     NotationCase{"1_000", std::nullopt}, NotationCase{"inf", std::nullopt},
                     NotationCase{"nan", std::nullopt}, NotationCase{"1..2", std::nullopt},
-                    NotationCase{std::string("4\0" "2", 3), std::nullopt},
-                    NotationCase{"\xff", std::nullopt},          // not UTF-8
-                    NotationCase{"\xC0\xB5", std::nullopt},      // overlong '5'
-                    NotationCase{"\xD9", std::nullopt},          // cut-off sequence
-                    NotationCase{"\xED\xA0\x80" "5", std::nullopt}));  // a surrogate
+                    NotationCase{std::string("4\0"
+                                             "2",
+                                             3),
+                                 std::nullopt},
+                    NotationCase{"\xff", std::nullopt},      // not UTF-8
+                    NotationCase{"\xC0\xB5", std::nullopt},  // overlong '5'
+                    NotationCase{"\xD9", std::nullopt},      // cut-off sequence
+                    NotationCase{"\xED\xA0\x80"
+                                 "5",
+                                 std::nullopt}));  // a surrogate
 
 // Very long texts are read whole; the answer depends on every digit.
 TEST(NotationLength, LongTextsAreReadExactly) {

@@ -12,5 +12,6 @@ void Command1_Click(ProcessForm& form) {
     if (!range) {
         return;
     }
-    prime::ListPrimes(range->start, range->end, [&form](prime::ItemText line) { form.appendLine(line); });
+    prime::ListPrimes(range->start, range->end,
+                      [&form](prime::ItemText line) { form.appendLine(line); });
 }

@@ -8,7 +8,7 @@
 
 // What the command needs of the main window: the texts of the two entry boxes and the list.
 class ProcessForm {
-public:
+  public:
     virtual ~ProcessForm() = default;
 
     // The current text of the start box (Text1) and of the end box (Text2), in UTF-8.
@@ -21,7 +21,7 @@ public:
     // Adds one line at the end of the result list; the list shows lines in the order added.
     virtual void appendLine(prime::ItemText line) = 0;
 
-protected:
+  protected:
     ProcessForm() = default;
     ProcessForm(const ProcessForm&) = default;
     ProcessForm& operator=(const ProcessForm&) = default;
