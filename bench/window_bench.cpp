@@ -89,12 +89,13 @@ void ClickAgainstListingAlone(benchmark::State& state) {
     std::size_t lines = 0;
     for (auto _ : state) {
         alone = std::min(alone, Seconds([&lines] {
-            std::vector<prime::ItemText> listed;
-            prime::ListPrimes(0, kClickEnd,
-                              [&listed](prime::ItemText line) { listed.push_back(line); });
-            benchmark::DoNotOptimize(listed.data());
-            lines = listed.size();
-        }));
+                             std::vector<prime::ItemText> listed;
+                             prime::ListPrimes(0, kClickEnd, [&listed](prime::ItemText line) {
+                                 listed.push_back(line);
+                             });
+                             benchmark::DoNotOptimize(listed.data());
+                             lines = listed.size();
+                         }));
         const double thisClick = Seconds([button] {
             button->click();
             QApplication::processEvents();
@@ -146,11 +147,11 @@ void PrintWindowSummary(const std::vector<benchmark::BenchmarkReporter::Run>& ru
     }
     if (const auto found = byName.find("window/click/[0,10^7]"); found != byName.end()) {
         const auto& counters = found->second->counters;
-        std::printf("[0,10^7], fastest of %lld each: listing alone %.4f s, whole click %.4f s, "
-                    "click / alone = %.3f\n",
-                    static_cast<long long>(found->second->iterations),
-                    counters.at("alone_s").value, counters.at("click_s").value,
-                    counters.at("click/alone").value);
+        std::printf(
+            "[0,10^7], fastest of %lld each: listing alone %.4f s, whole click %.4f s, "
+            "click / alone = %.3f\n",
+            static_cast<long long>(found->second->iterations), counters.at("alone_s").value,
+            counters.at("click_s").value, counters.at("click/alone").value);
     }
 }
 
