@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -64,3 +65,15 @@ class Window : public testing::Test {
 
     frm window;
 };
+
+// The main() of a window test program: the tests run in a right-to-left application, as the
+// program's own main() sets it up. Listing the tests needs no display, so no application then.
+inline int RunWindowTests(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) {
+        return RUN_ALL_TESTS();
+    }
+    QApplication application(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    return RUN_ALL_TESTS();
+}

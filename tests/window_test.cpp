@@ -492,11 +492,5 @@ TEST_F(Window, ScreenReaderNamesTheBoxesTheListAndTheButton) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    if (GTEST_FLAG_GET(list_tests)) {
-        return RUN_ALL_TESTS();  // listing the tests needs no display
-    }
-    QApplication application(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    return RUN_ALL_TESTS();
+    return RunWindowTests(argc, argv);
 }

@@ -144,6 +144,17 @@ frm::frm(QWidget* parent)
         }
         return control;
     };
+    // An entry box of the range: single-line, right-aligned, named for a screen reader after
+    // the label before it.
+    const auto entryBox = [this](const char* name, QRect rect, const QString& accessibleName) {
+        auto* control = new QLineEdit(this);
+        control->setObjectName(QLatin1String(name));
+        control->setGeometry(rect);
+        control->setFont(ArabicFont(18, QFont::Normal));
+        control->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+        control->setAccessibleName(accessibleName);
+        return control;
+    };
     // A one-line caption is centred on its box, where the ink of a Naskh face fits; a caption
     // that wraps starts at the top, its first line box one pixel down: DejaVu Sans draws the
     // hamza over alef one pixel above its ascent.
@@ -162,23 +173,13 @@ frm::frm(QWidget* parent)
     Label2->setFont(ArabicFont(14.25, QFont::Bold));
     Label2->setLayoutDirection(Qt::LeftToRight);
 
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setGeometry(Twips(2520, 600, 1455, 615));
-    Text1->setFont(ArabicFont(18, QFont::Normal));
-    Text1->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    Text1->setAccessibleName(Label2->text());
+    Text1 = entryBox("Text1", Twips(2520, 600, 1455, 615), Label2->text());
 
     Label3 = label("Label3", QStringLiteral("إلى"), Twips(2040, 720, 375, 375), oneLineLeft);
     Label3->setFont(ArabicFont(14.25, QFont::Bold));
     Label3->setLayoutDirection(Qt::LeftToRight);
 
-    Text2 = new QLineEdit(this);
-    Text2->setObjectName(QStringLiteral("Text2"));
-    Text2->setGeometry(Twips(240, 600, 1695, 615));
-    Text2->setFont(ArabicFont(18, QFont::Normal));
-    Text2->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    Text2->setAccessibleName(Label3->text());
+    Text2 = entryBox("Text2", Twips(240, 600, 1695, 615), Label3->text());
 
     results = new ResultListModel(this);
     List1 = new ResultListView(this);
