@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSet>
 #include <QPushButton>
 #include <QTest>
 
@@ -190,6 +191,21 @@ bool WaitFor(Condition condition) {
     return true;
 }
 
+// Whether an image shows a drawn window rather than the blank of one just mapped: a window with
+// captions, boxes and a picture has far more than a handful of colours.
+bool IsDrawn(const QImage& image) {
+    if (image.isNull()) {
+        return false;
+    }
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height() && colours.size() <= 16; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            colours.insert(image.pixel(x, y));
+        }
+    }
+    return colours.size() > 16;
+}
+
 void Save(const QImage& image, const char* name) {
     const QString path = QStringLiteral(PRIMES_SCREENSHOT_DIR "/") + QLatin1String(name);
     EXPECT_TRUE(image.save(path)) << path.toStdString();
@@ -311,9 +327,10 @@ TEST_F(X11Window, ProgramWindowHintsAndClosing) {
     EXPECT_TRUE(Contains(x.atomNames(id, "WM_PROTOCOLS"), "WM_DELETE_WINDOW"));
 
     QImage shot;
+    // Mapped is not yet drawn: wait for the window's own pixels, not the blank of a new window.
     EXPECT_TRUE(WaitFor([&] {
         shot = x.screenshot(id);
-        return !shot.isNull();
+        return IsDrawn(shot);
     }));
     Save(shot, "program.png");
 
