@@ -367,7 +367,9 @@ std::vector<Kernel> SupportedKernels() {
 }
 
 Kernel BestKernel() {
-    return SupportedKernels().back();
+    // The processor does not change while the program runs: ask it once, not on every listing.
+    static const Kernel best = SupportedKernels().back();
+    return best;
 }
 
 std::string_view KernelName(Kernel kernel) {
