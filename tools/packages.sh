@@ -31,8 +31,15 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev)
 # The window: Qt Widgets, the xcb headers for the taskbar state, and the fonts compiled in.
 BUILD_PACKAGES+=(qt6-base-dev libxcb1-dev fonts-hosny-amiri fonts-dejavu-core)
 
+# Qt's own Arabic translation of the toolkit's texts, compiled in like the fonts.
+BUILD_PACKAGES+=(qt6-translations-l10n)
+
 # The window's X11 test runs against a private, bare X server.
 WINDOW_TEST_PACKAGES=(xvfb)
+
+# The AT-SPI test reads the running program as a screen reader does: a private D-Bus session
+# bus, the accessibility bus and its registry, and pyatspi for the system's python3.
+WINDOW_TEST_PACKAGES+=(dbus-daemon at-spi2-core python3-pyatspi)
 
 # The fuzz build of ./test: clang and its sanitizer and libFuzzer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
