@@ -224,18 +224,17 @@ class ResultListAccessible : public QAccessibleWidget, public QAccessibleTableIn
             return false;
         }
         const bool alone = view()->selectionMode() == QAbstractItemView::SingleSelection;
-        view()->selectionModel()->select(index, (alone ? QItemSelectionModel::ClearAndSelect
-                                                       : QItemSelectionModel::Select) |
-                                                    QItemSelectionModel::Rows);
+        view()->selectionModel()->select(
+            index, (alone ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select) |
+                       QItemSelectionModel::Rows);
         return true;
     }
     bool selectColumn(int) override { return false; }
     // As in Qt's list views: the one line of a single selection cannot be unselected.
     bool unselectRow(int row) override {
         const QModelIndex index = indexOfRow(row);
-        if (!index.isValid() ||
-            (view()->selectionMode() == QAbstractItemView::SingleSelection &&
-             selectedRowCount() == 1)) {
+        if (!index.isValid() || (view()->selectionMode() == QAbstractItemView::SingleSelection &&
+                                 selectedRowCount() == 1)) {
             return false;
         }
         view()->selectionModel()->select(index,
@@ -284,7 +283,8 @@ class ResultListAccessible : public QAccessibleWidget, public QAccessibleTableIn
 
     QModelIndex indexOfRow(int row) const {
         const QAbstractItemModel* model = view()->model();
-        if (model == nullptr || row < 0 || row >= rowCount() || view()->selectionModel() == nullptr) {
+        if (model == nullptr || row < 0 || row >= rowCount() ||
+            view()->selectionModel() == nullptr) {
             return {};
         }
         return model->index(row, 0, view()->rootIndex());
