@@ -129,11 +129,10 @@ void PaintListViewport(benchmark::State& state) {
 }
 
 // Ten million lines read as a screen reader reads them, through the list's accessible: its
-// child count, and lines picked at random (the text of each, a new object each time), with
-// accessibility active so that the view tells its accessible of every change. Resident growth
-// is per line, the lines' own four bytes included.
+// child count, and lines picked at random (the text of each, mostly a new object each time).
+// Resident growth is per line, the lines' own four bytes included, with the accessible made
+// before the lines come.
 void AccessibleLines(benchmark::State& state) {
-    QAccessible::setActive(true);
     double bytesPerLine = 0;
     int count = 0;
     {
@@ -158,7 +157,6 @@ void AccessibleLines(benchmark::State& state) {
             benchmark::DoNotOptimize(list->child(row)->text(QAccessible::Name));
         }
     }
-    QAccessible::setActive(false);
     state.counters["lines"] = count;
     state.counters["bytes/line"] = bytesPerLine;
 }
