@@ -18,7 +18,6 @@
 #include "window/picture_box.h"
 #include "window/result_list_model.h"
 #include "window/result_list_view.h"
-#include "window/toolkit_translation.h"
 
 namespace {
 
@@ -80,9 +79,9 @@ bool HasArabicLetter(const QString& text) {
 }
 
 TEST_F(Window, EntryBoxMenusReadInArabicRightToLeft) {
-    EXPECT_TRUE(LoadToolkitTranslation());
+    // The window loads the translation itself: nothing here does.
     for (QLineEdit* box : {start(), end()}) {
-        start()->setText(QStringLiteral("12"));
+        box->setText(QStringLiteral("12"));
         const std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
         std::vector<QString> texts;
         for (const QAction* action : menu->actions()) {

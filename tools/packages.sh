@@ -38,9 +38,9 @@ BUILD_PACKAGES+=(qt6-translations-l10n)
 WINDOW_TEST_PACKAGES=(xvfb)
 
 # The AT-SPI test reads the running program as a screen reader does: a private D-Bus session
-# bus, the accessibility bus and its registry, pyatspi for the system's python3, and xdotool
-# for real X input.
-WINDOW_TEST_PACKAGES+=(dbus-daemon at-spi2-core python3-pyatspi xdotool)
+# bus (dbus-daemon, dbus-send), the accessibility bus and its registry, pyatspi for the system's
+# python3, and xdotool for real X input.
+WINDOW_TEST_PACKAGES+=(dbus-daemon dbus-bin at-spi2-core python3-pyatspi xdotool)
 
 # The fuzz build of ./test: clang and its sanitizer and libFuzzer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

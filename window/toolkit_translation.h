@@ -3,6 +3,6 @@
 // into the program (see window/CMakeLists.txt), so no translation package is needed to run it.
 #pragma once
 
-// Installs the translation in the running application, once; later calls do nothing. Returns
-// whether it is installed.
+// Installs the translation in the running application, once for each application; later calls
+// do nothing. Returns whether it is installed.
 bool LoadToolkitTranslation();
