@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 
 #include "prime/listing.h"
 #include "window/frm.h"
@@ -109,6 +111,56 @@ void ClickAgainstListingAlone(benchmark::State& state) {
     state.counters["click/alone"] = click / alone;
 }
 
+// One repaint of List1's whole viewport, full of lines, on the shown window: what scrolling by a
+// page costs the list.
+void PaintListViewport(benchmark::State& state) {
+    frm window;
+    window.show();
+    window.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("0"));
+    window.findChild<QLineEdit*>(QStringLiteral("Text2"))->setText(QStringLiteral("100000"));
+    window.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    QApplication::processEvents();
+    QWidget* viewport = window.findChild<ResultListView*>(QStringLiteral("List1"))->viewport();
+    for (auto _ : state) {
+        viewport->repaint();
+    }
+    state.counters["width"] = viewport->width();
+    state.counters["height"] = viewport->height();
+}
+
+// Ten million lines read as a screen reader reads them, through the list's accessible: its
+// child count, and lines picked at random (the text of each, mostly a new object each time).
+// Resident growth is per line, the lines' own four bytes included, with the accessible made
+// before the lines come.
+void AccessibleLines(benchmark::State& state) {
+    double bytesPerLine = 0;
+    int count = 0;
+    {
+        ResultListModel model;
+        ResultListView view;
+        view.setModel(&model);
+        view.resize(121, 119);
+        view.show();
+        QApplication::processEvents();
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view);
+        const double before = ResidentBytes();
+        for (int row = 0; row < kAppendedLines; ++row) {
+            model.append(prime::ItemText(1'000'000'000 + 2 * row + 1));
+        }
+        model.flush();
+        QApplication::processEvents();
+        count = list->childCount();
+        bytesPerLine = (ResidentBytes() - before) / kAppendedLines;
+        QRandomGenerator random(7);
+        for (auto _ : state) {
+            const int row = static_cast<int>(random.bounded(static_cast<quint32>(count)));
+            benchmark::DoNotOptimize(list->child(row)->text(QAccessible::Name));
+        }
+    }
+    state.counters["lines"] = count;
+    state.counters["bytes/line"] = bytesPerLine;
+}
+
 }  // namespace
 
 WindowBenchmarks::WindowBenchmarks(int& argc, char** argv) {
@@ -124,6 +176,11 @@ WindowBenchmarks::WindowBenchmarks(int& argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(7);
+    benchmark::RegisterBenchmark("window/paint/List1 viewport", PaintListViewport)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("window/accessible/10^7 lines, one at random", AccessibleLines)
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(100000);
 }
 
 WindowBenchmarks::~WindowBenchmarks() = default;
@@ -152,6 +209,21 @@ void PrintWindowSummary(const std::vector<benchmark::BenchmarkReporter::Run>& ru
             "click / alone = %.3f\n",
             static_cast<long long>(found->second->iterations), counters.at("alone_s").value,
             counters.at("click_s").value, counters.at("click/alone").value);
+    }
+    if (const auto found = byName.find("window/paint/List1 viewport"); found != byName.end()) {
+        const auto& run = *found->second;
+        std::printf("List1's full viewport (%.0fx%.0f px) painted in %.1f us\n",
+                    run.counters.at("width").value, run.counters.at("height").value,
+                    seconds(run) * 1e6);
+    }
+    if (const auto found = byName.find("window/accessible/10^7 lines, one at random");
+        found != byName.end()) {
+        const auto& run = *found->second;
+        std::printf(
+            "accessible List1 of %.0f lines: %.2f resident bytes a line, %.2f us a line read at "
+            "random\n",
+            run.counters.at("lines").value, run.counters.at("bytes/line").value,
+            seconds(run) * 1e6);
     }
 }
 

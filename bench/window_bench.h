@@ -12,8 +12,9 @@ class QApplication;
 
 namespace bench {
 
-// Registers "window/append/10^7" and "window/click/[0,10^7]" (the click against the listing
-// alone), and holds the offscreen application they run in: keep one alive while the benchmarks
+// Registers "window/append/10^7", "window/click/[0,10^7]" (the click against the listing
+// alone), the paint of List1's viewport and the reading of its lines through its accessible,
+// and holds the offscreen application they run in: keep one alive while the benchmarks
 // run. argc and argv go to Qt and must outlive it.
 class WindowBenchmarks {
   public:

@@ -65,6 +65,7 @@ files() {
         ./usr/share/doc/primes/copyright
         ./usr/share/doc/primes/copyright.amiri
         ./usr/share/doc/primes/copyright.dejavu
+        ./usr/share/doc/primes/copyright.qt6-translations
         ./usr/share/doc/primes/changelog.gz
         ./usr/share/man/man1/primes.1.gz
     )

@@ -31,8 +31,16 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev)
 # The window: Qt Widgets, the xcb headers for the taskbar state, and the fonts compiled in.
 BUILD_PACKAGES+=(qt6-base-dev libxcb1-dev fonts-hosny-amiri fonts-dejavu-core)
 
+# Qt's own Arabic translation of the toolkit's texts, compiled in like the fonts.
+BUILD_PACKAGES+=(qt6-translations-l10n)
+
 # The window's X11 test runs against a private, bare X server.
 WINDOW_TEST_PACKAGES=(xvfb)
+
+# The AT-SPI test reads the running program as a screen reader does: a private D-Bus session
+# bus (dbus-daemon, dbus-send), the accessibility bus and its registry, pyatspi for the system's
+# python3, and xdotool for real X input.
+WINDOW_TEST_PACKAGES+=(dbus-daemon dbus-bin at-spi2-core python3-pyatspi xdotool)
 
 # The fuzz build of ./test: clang and its sanitizer and libFuzzer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -21,6 +21,7 @@
 #include "window/result_line_delegate.h"
 #include "window/result_list_model.h"
 #include "window/result_list_view.h"
+#include "window/toolkit_translation.h"
 
 namespace {
 
@@ -124,6 +125,7 @@ frm::frm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     LoadFonts();
+    LoadToolkitTranslation();
     setObjectName(QStringLiteral("frm"));
     setWindowTitle(QStringLiteral("الأعداد الأولية"));
     setWindowIcon(QIcon(QStringLiteral(":/images/icon.png")));

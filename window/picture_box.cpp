@@ -1,6 +1,8 @@
 #include "window/picture_box.h"
 
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 PictureBox::PictureBox(QWidget* parent) : QFrame(parent) {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -18,4 +20,11 @@ void PictureBox::paintEvent(QPaintEvent* event) {
     painter.setClipRect(inside);
     // Top left whatever the reading order: the picture is not mirrored.
     painter.drawPixmap(inside.topLeft(), picture_);
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = inside;
+        option.backgroundColor = palette().color(QPalette::Window);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
 }

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
+
+#include "window/result_list_accessible.h"
 
 namespace {
 
@@ -21,6 +25,7 @@ int ClampedToInt(long long value) {
 }  // namespace
 
 ResultListView::ResultListView(QWidget* parent) : QAbstractItemView(parent) {
+    InstallResultListAccessible();
     setVerticalScrollMode(ScrollPerItem);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
@@ -30,6 +35,16 @@ int ResultListView::rows() const {
 }
 
 int ResultListView::rowHeight() const {
+    // The delegate is compared on each call, as setItemDelegate() tells the view nothing it
+    // could override; font and style changes clear the height in changeEvent().
+    if (rowHeight_ == 0 || rowHeightDelegate_ != itemDelegate()) {
+        rowHeight_ = askRowHeight();
+        rowHeightDelegate_ = itemDelegate();
+    }
+    return rowHeight_;
+}
+
+int ResultListView::askRowHeight() const {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const QModelIndex first =
@@ -226,6 +241,7 @@ void ResultListView::scrollContentsBy(int, int) {
 void ResultListView::paintEvent(QPaintEvent* event) {
     const int count = rows();
     if (count == 0) {
+        paintFocusFrame();
         return;
     }
     QStyleOptionViewItem option;
@@ -259,4 +275,60 @@ void ResultListView::paintEvent(QPaintEvent* event) {
         }
         itemDelegateForIndex(index)->paint(&painter, option, index);
     }
+    painter.end();
+    paintFocusFrame();
+}
+
+void ResultListView::paintFocusFrame() {
+    if (!hasFocus()) {
+        return;
+    }
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = viewport()->rect();
+    option.backgroundColor = palette().color(QPalette::Base);
+    QPainter painter(viewport());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+}
+
+void ResultListView::focusInEvent(QFocusEvent* event) {
+    QAbstractItemView::focusInEvent(event);
+    viewport()->update();
+}
+
+void ResultListView::focusOutEvent(QFocusEvent* event) {
+    QAbstractItemView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void ResultListView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        rowHeight_ = 0;
+    }
+    QAbstractItemView::changeEvent(event);
+}
+
+void ResultListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(current.row());
+        QAccessible::updateAccessibility(&event);
+    }
+    QAbstractItemView::currentChanged(current, previous);
+}
+
+void ResultListView::selectionChanged(const QItemSelection& selected,
+                                      const QItemSelection& deselected) {
+    if (QAccessible::isActive()) {
+        const auto tell = [this](const QItemSelection& lines, QAccessible::Event type) {
+            if (!lines.isEmpty() && lines.first().isValid()) {
+                QAccessibleEvent event(this, type);
+                event.setChild(lines.first().top());
+                QAccessible::updateAccessibility(&event);
+            }
+        };
+        tell(selected, QAccessible::SelectionAdd);
+        tell(deselected, QAccessible::SelectionRemove);
+    }
+    QAbstractItemView::selectionChanged(selected, deselected);
 }

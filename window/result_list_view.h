@@ -7,6 +7,11 @@
 // overflows however many lines a range has. Rows are as wide as the viewport; there is no
 // horizontal scrolling. The model is expected to add rows at the end or to reset, as
 // ResultListModel does; rows removed otherwise leave the scroll bar's range stale.
+//
+// Every row is as tall as the delegate says the first one is, asked once and again only when
+// the font, the style or the delegate changes. While the list has the focus, the style's focus
+// frame is drawn along the inside of its viewport, empty or not. Assistive technology reads it
+// as a list of its lines (see result_list_accessible.h).
 #pragma once
 
 #include <QAbstractItemView>
@@ -35,14 +40,29 @@ class ResultListView : public QAbstractItemView {
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+    // Tell assistive technology of the current line and the selection, as QListView does.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
 
   private:
     int rows() const;
-    // The height of every row: the delegate's for the first line.
+    // The style's focus frame inside the viewport, while the list has the focus.
+    void paintFocusFrame();
+    // The height of every row: the delegate's for the first line, kept in rowHeight_ for the
+    // delegate that gave it.
     int rowHeight() const;
+    int askRowHeight() const;
     // Rows that fit wholly in the viewport, at least one.
     int wholeRowsShown() const;
     int topRow() const;
     // The row at viewport height y, which may lie outside [0, rows()).
     long long rowAt(int y) const;
+
+    mutable int rowHeight_ = 0;  // 0: to be asked
+    mutable const QAbstractItemDelegate* rowHeightDelegate_ = nullptr;
 };

@@ -1,0 +1,293 @@
+#!/usr/bin/python3
+"""The running program read from outside through AT-SPI, as a screen reader reads it.
+
+atspi_list_test.py PROGRAM
+
+Runs inside tests/atspi_session.sh (a private session bus and AT-SPI bus on the X server of
+./test). Starts PROGRAM, types ranges into its entry boxes and clicks its button with real X
+input (xdotool), and reads List1 back over the bus: its role and name, its lines as children
+and as the rows of its Table interface, the states of the selected and current line, and the
+children-changed events that tell of a new result. Needs the system's python3, for pyatspi.
+"""
+
+import atexit
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+import pyatspi  # noqa: E402
+
+PROGRAM = None
+LIST_NAME = "الأعداد الأولية في هذا المجال هي:"
+
+
+def primes(start, end):
+    """The primes of [start, end], by a sieve: the reference the lines are compared with."""
+    if end < 2:
+        return []
+    sieve = bytearray([1]) * (end + 1)
+    sieve[0:2] = b"\0\0"
+    for i in range(2, int(end**0.5) + 1):
+        if sieve[i]:
+            sieve[i * i :: i] = bytearray(len(sieve[i * i :: i]))
+    return [str(n) for n in range(max(start, 0), end + 1) if sieve[n]]
+
+
+def pump(seconds):
+    """Lets the bus deliver its events for a while."""
+    context = GLib.MainContext.default()
+    end = time.monotonic() + seconds
+    while True:
+        while context.pending():
+            context.iteration(False)
+        if time.monotonic() >= end:
+            return
+        time.sleep(0.01)
+
+
+def wait_until(what, predicate, timeout=20.0):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        pump(0.05)
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *map(str, args)], check=True, timeout=30)
+
+
+def states(accessible):
+    return set(accessible.getState().getStates())
+
+
+def find(root, predicate, depth=0):
+    """The first accessible under root that predicate accepts; lists are not walked into."""
+    if predicate(root):
+        return root
+    if depth > 8 or root.getRole() in (pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_BOX):
+        return None
+    for child in root:
+        if child is not None:
+            found = find(child, predicate, depth + 1)
+            if found is not None:
+                return found
+    return None
+
+
+class Program:
+    """PROGRAM on the bus, in a session of its own, stopped by PID however the tests end."""
+
+    def __init__(self, path):
+        env = dict(os.environ)
+        # With this variable Qt 6.4 connects to the bus but never registers the application.
+        env.pop("AT_SPI_BUS_ADDRESS", None)
+        env.update(QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", LANG="C.UTF-8")
+        self.log = tempfile.TemporaryFile()
+        self.process = subprocess.Popen(
+            [path], env=env, start_new_session=True, stdout=self.log, stderr=self.log
+        )
+        try:
+            self.app = wait_until("the program on the AT-SPI bus", self._application)
+            self.window = wait_until(
+                "its window", lambda: next((w for w in self.app if w is not None), None)
+            )
+            self.list = wait_until("List1", lambda: self._find_role(pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_BOX))
+            self.start = self._find_named("من", self._editable)
+            self.end = self._find_named("إلى", self._editable)
+            self.button = self._find_named("معالجة", lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON)
+            # No window manager: the window gets the X input focus from here.
+            xid = subprocess.run(
+                ["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
+                check=True, capture_output=True, text=True, timeout=10,
+            ).stdout.split()[0]
+            xdotool("windowfocus", "--sync", xid)
+            wait_until("the window active", lambda: pyatspi.STATE_ACTIVE in states(self.window))
+        except BaseException:
+            self.stop()
+            raise
+
+    def _application(self):
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.get_process_id() == self.process.pid:
+                return app
+        if self.process.poll() is not None:
+            raise AssertionError("the program ended: " + self.output())
+        return None
+
+    @staticmethod
+    def _editable(accessible):
+        return pyatspi.STATE_EDITABLE in states(accessible)
+
+    def _find_role(self, *roles):
+        return find(self.window, lambda a: a.getRole() in roles)
+
+    def _find_named(self, name, predicate):
+        found = find(self.window, lambda a: a.name == name and predicate(a))
+        if found is None:
+            raise AssertionError("no control named %r" % name)
+        return found
+
+    def output(self):
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+    # Input, as a user gives it: a click in the middle of a control, typing, keys.
+    def click(self, accessible):
+        extents = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        xdotool("mousemove", extents.x + extents.width // 2, extents.y + extents.height // 2,
+                "click", "1")
+
+    def type_into(self, box, text):
+        self.click(box)
+        xdotool("key", "--delay", "20", "ctrl+a", "BackSpace")
+        if text:
+            xdotool("type", "--delay", "20", "--", text)
+        content = box.queryText()
+        wait_until("%r in the box" % text, lambda: content.getText(0, -1) == text, 5)
+
+    def process_range(self, start, end, lines):
+        """Types the range, clicks the button, and waits until the list holds that many lines."""
+        self.type_into(self.start, start)
+        self.type_into(self.end, end)
+        self.click(self.button)
+        wait_until("%d lines" % lines, lambda: self.list.childCount == lines or None)
+
+    def lines(self):
+        return [self.list.getChildAtIndex(i).name for i in range(self.list.childCount)]
+
+
+class ListOnTheBus(unittest.TestCase):
+    program = None
+    events = []
+
+    # What a screen reader listens to. Qt 6.4 sends a child's removal only to a bus where someone
+    # listens to state changes too.
+    EVENTS = ("object:children-changed", "object:state-changed")
+
+    @classmethod
+    def setUpClass(cls):
+        # Listening before the program starts, so that it knows from the start to send them.
+        pyatspi.Registry.registerEventListener(cls.on_event, *cls.EVENTS)
+        pump(0.3)
+        cls.program = Program(PROGRAM)
+        atexit.register(cls.program.stop)
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.program is not None:
+            cls.program.stop()
+        pyatspi.Registry.deregisterEventListener(cls.on_event, *cls.EVENTS)
+
+    @classmethod
+    def on_event(cls, event):
+        if not event.type.startswith("object:children-changed"):
+            return
+        try:
+            child = event.any_data.name if event.any_data is not None else None
+        except Exception:  # a child already gone answers nothing
+            child = None
+        cls.events.append((event.type, event.source.path, child))
+
+    def changes_of_list(self):
+        return [(kind, child) for kind, path, child in self.events if path == self.program.list.path]
+
+    def test_list_is_named_and_its_lines_are_list_items(self):
+        program = self.program
+        program.process_range("10", "30", 6)
+        self.assertEqual(program.list.getRole(), pyatspi.ROLE_LIST)
+        self.assertEqual(program.list.name, LIST_NAME)
+        self.assertIn(pyatspi.STATE_MANAGES_DESCENDANTS, states(program.list))
+        expected = ["11", "13", "17", "19", "23", "29"]
+        self.assertEqual(program.lines(), expected)
+        table = program.list.queryTable()
+        self.assertEqual((table.nRows, table.nColumns), (6, 1))
+        for row, text in enumerate(expected):
+            cell = table.getAccessibleAt(row, 0)
+            self.assertEqual((cell.getRole(), cell.name), (pyatspi.ROLE_LIST_ITEM, text))
+            self.assertEqual(cell.getIndexInParent(), row)
+            self.assertEqual(cell.parent.path, program.list.path)
+
+    def test_thousands_of_lines_read_back_whole(self):
+        program = self.program
+        expected = primes(0, 104729)
+        self.assertEqual(len(expected), 10000)
+        program.process_range("0", "104729", len(expected))
+        began = time.monotonic()
+        lines = program.lines()
+        took = time.monotonic() - began
+        print("read %d lines through the bus in %.2f s" % (len(lines), took), flush=True)
+        self.assertEqual(lines, expected)
+        table = program.list.queryTable()
+        self.assertEqual(table.nRows, len(expected))
+        self.assertEqual(table.getAccessibleAt(len(expected) - 1, 0).name, "104729")
+        # A line scrolled out of view is there, but not showing.
+        self.assertNotIn(pyatspi.STATE_SHOWING, states(program.list.getChildAtIndex(9000)))
+        self.assertIn(pyatspi.STATE_SHOWING, states(program.list.getChildAtIndex(0)))
+
+    def test_rejected_range_empties_the_list_and_both_are_announced(self):
+        program = self.program
+        program.process_range("97", "101", 2)
+        self.events.clear()
+        program.process_range("5", "5", 0)
+        self.assertEqual(program.lines(), [])
+        self.assertEqual(program.list.queryTable().nRows, 0)
+        wait_until("the emptying announced",
+                   lambda: any(kind == "object:children-changed:remove"
+                               for kind, _ in self.changes_of_list()), 5)
+        self.events.clear()
+        program.process_range("10", "30", 6)
+        wait_until("the new lines announced",
+                   lambda: ("object:children-changed:add", "11") in self.changes_of_list(), 5)
+
+    def test_clicked_line_is_selected_and_current(self):
+        program = self.program
+        program.process_range("10", "30", 6)
+        program.click(program.list.getChildAtIndex(2))
+        wait_until("List1 focused", lambda: pyatspi.STATE_FOCUSED in states(program.list))
+        table = program.list.queryTable()
+        wait_until("line 2 selected", lambda: list(table.getSelectedRows()) == [2])
+        self.assert_line_selected_and_current(2)
+        xdotool("key", "Down")
+        wait_until("line 3 selected", lambda: list(table.getSelectedRows()) == [3])
+        self.assert_line_selected_and_current(3)
+        self.assertTrue(table.isRowSelected(3))
+        self.assertFalse(table.isRowSelected(2))
+
+    def assert_line_selected_and_current(self, row):
+        for index in range(self.program.list.childCount):
+            line_states = states(self.program.list.getChildAtIndex(index))
+            chosen = index == row
+            self.assertEqual(pyatspi.STATE_SELECTED in line_states, chosen, index)
+            self.assertEqual(pyatspi.STATE_FOCUSED in line_states, chosen, index)
+            self.assertIn(pyatspi.STATE_SELECTABLE, line_states)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    PROGRAM = sys.argv.pop(1)
+    # Stopped by ./test or CTest: the program goes too.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    Atspi.set_timeout(5000, 20000)
+    unittest.main(verbosity=2)

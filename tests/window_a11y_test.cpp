@@ -1,0 +1,206 @@
+// List1 and Picture1 as assistive technology and the keyboard meet them, on Qt's offscreen
+// platform: List1's accessible (a list of its lines, also at ten million of them), the focus
+// frame that List1 and Picture1 show, and the toolkit's own texts in Arabic. The running
+// program read through the real AT-SPI bus is tests/atspi_list_test.py.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAccessible>
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "tests/window_fixture.h"
+#include "window/picture_box.h"
+#include "window/result_list_model.h"
+#include "window/result_list_view.h"
+
+namespace {
+
+// --- Focus shown ------------------------------------------------------------------------------
+
+int DifferingPixels(const QImage& a, const QImage& b) {
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            differing += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return differing;
+}
+
+// Tab from Text1 to the control: its rectangle must change, and be as before once Tab takes
+// the focus on. The list is tried empty and full (the current line then has the focus too).
+TEST_F(Window, FocusShowsOnListAndPictureAndGoesWithIt) {
+    struct Case {
+        const char* name;
+        int tabs;  // from Text1
+        bool filled;
+    };
+    for (const Case& c :
+         {Case{"List1", 2, false}, Case{"List1", 2, true}, Case{"Picture1", 4, false}}) {
+        SCOPED_TRACE(std::string(c.name) + (c.filled ? ", with lines" : ""));
+        if (c.filled) {
+            type(start(), QStringLiteral("0"));
+            type(end(), QStringLiteral("1000"));
+            click();
+        }
+        QWidget* target = control<QWidget>(c.name);
+        const auto shot = [this, target] { return window.grab(target->geometry()).toImage(); };
+        start()->setFocus(Qt::OtherFocusReason);
+        const QImage before = shot();
+        for (int tab = 0; tab < c.tabs; ++tab) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        ASSERT_TRUE(target->hasFocus());
+        const QImage focused = shot();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_FALSE(target->hasFocus());
+        const QImage after = shot();
+
+        EXPECT_GE(DifferingPixels(before, focused), 2 * (target->width() + target->height()));
+        EXPECT_EQ(DifferingPixels(before, after), 0);
+    }
+}
+
+// --- The toolkit's texts ----------------------------------------------------------------------
+
+bool HasArabicLetter(const QString& text) {
+    for (const QChar ch : text) {
+        if (ch.script() == QChar::Script_Arabic && ch.isLetter()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(Window, EntryBoxMenusReadInArabicRightToLeft) {
+    // The window loads the translation itself: nothing here does.
+    for (QLineEdit* box : {start(), end()}) {
+        box->setText(QStringLiteral("12"));
+        const std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
+        std::vector<QString> texts;
+        for (const QAction* action : menu->actions()) {
+            if (!action->isSeparator()) {
+                texts.push_back(action->text());
+            }
+        }
+        // Undo, Redo, Cut, Copy, Paste, Delete, Select All.
+        EXPECT_EQ(texts.size(), 7U);
+        for (const QString& text : texts) {
+            EXPECT_TRUE(HasArabicLetter(text)) << text.toStdString();
+        }
+        EXPECT_EQ(menu->layoutDirection(), Qt::RightToLeft);
+    }
+}
+
+// --- List1's accessible -----------------------------------------------------------------------
+
+// A list view on its own and its accessible. Accessibility is not active on the offscreen
+// platform, so the view tells its accessible of no change here: what is told over the bus, and
+// the release of the lines' objects with it, are tested on the running program
+// (tests/atspi_list_test.py).
+class AccessibleList : public testing::Test {
+  protected:
+    void SetUp() override {
+        view.setModel(&model);
+        view.setSelectionMode(QAbstractItemView::SingleSelection);
+        view.resize(121, 119);
+        view.show();
+        list = QAccessible::queryAccessibleInterface(&view);
+        ASSERT_NE(list, nullptr);
+    }
+
+    // Lines first, first + 2, ...
+    void fill(int lines, int first = 1) {
+        for (int row = 0; row < lines; ++row) {
+            model.append(prime::ItemText(first + 2 * row));
+        }
+        model.flush();
+    }
+
+    ResultListModel model;
+    ResultListView view;
+    QAccessibleInterface* list = nullptr;
+};
+
+// Ten million lines: counted and read one at a time, each line's object made on request and
+// kept, the same object for the same line, none beyond the last.
+TEST_F(AccessibleList, TenMillionLinesAreAListOfItemsMadeOnRequest) {
+    constexpr int kLines = 10'000'000;
+    fill(kLines);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->childCount(), kLines);
+    QAccessibleTableInterface* table = list->tableInterface();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rowCount(), kLines);
+    EXPECT_EQ(table->columnCount(), 1);
+
+    for (const int row : {0, 1234567, kLines - 1}) {
+        QAccessibleInterface* line = list->child(row);
+        ASSERT_NE(line, nullptr) << row;
+        EXPECT_EQ(line->role(), QAccessible::ListItem);
+        EXPECT_EQ(line->text(QAccessible::Name), QString::number(2LL * row + 1));
+        EXPECT_EQ(list->child(row), line);
+        EXPECT_EQ(table->cellAt(row, 0), line);
+        EXPECT_EQ(list->indexOfChild(line), row);
+        EXPECT_EQ(line->parent(), list);
+        ASSERT_NE(line->tableCellInterface(), nullptr);
+        EXPECT_EQ(line->tableCellInterface()->rowIndex(), row);
+    }
+    EXPECT_EQ(list->child(kLines), nullptr);
+    EXPECT_EQ(list->child(-1), nullptr);
+    EXPECT_EQ(table->cellAt(0, 1), nullptr);
+}
+
+// A line's object reads its row as it is now: after the list was emptied and filled anew,
+// never the line it was first made for; rows gone have no object.
+TEST_F(AccessibleList, LinesReadTheListAsItIsNow) {
+    fill(3);
+    QAccessibleInterface* second = list->child(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->text(QAccessible::Name), QStringLiteral("3"));
+
+    model.clear();
+    EXPECT_EQ(list->childCount(), 0);
+    EXPECT_EQ(list->child(1), nullptr);
+    EXPECT_EQ(list->indexOfChild(second), -1);
+
+    fill(2, 101);
+    EXPECT_EQ(list->childCount(), 2);
+    EXPECT_EQ(list->child(1)->text(QAccessible::Name), QStringLiteral("103"));
+    EXPECT_EQ(list->child(2), nullptr);
+}
+
+// The current line is focused and selected, as in Qt's own lists; the Table interface selects
+// one line at a time.
+TEST_F(AccessibleList, CurrentAndSelectedLinesAsQtListsReportThem) {
+    fill(6);
+    view.setFocus();
+    view.setCurrentIndex(model.index(2, 0));
+    for (int row = 0; row < 6; ++row) {
+        const QAccessible::State state = list->child(row)->state();
+        EXPECT_EQ(state.selected, row == 2) << row;
+        EXPECT_EQ(state.focused, row == 2) << row;
+        EXPECT_TRUE(state.selectable);
+    }
+
+    QAccessibleTableInterface* table = list->tableInterface();
+    EXPECT_EQ(table->selectedRows(), QList<int>{2});
+    EXPECT_TRUE(table->selectRow(4));
+    EXPECT_EQ(table->selectedRows(), QList<int>{4});
+    EXPECT_EQ(table->selectedCells(), QList<QAccessibleInterface*>{list->child(4)});
+    EXPECT_TRUE(table->isRowSelected(4));
+    EXPECT_FALSE(table->isRowSelected(2));
+    EXPECT_FALSE(table->unselectRow(4));  // a single selection keeps its one line
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return RunWindowTests(argc, argv);
+}

@@ -1,0 +1,357 @@
+#include "window/result_list_accessible.h"
+
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QItemSelectionModel>
+#include <QPointer>
+
+#include "window/result_list_view.h"
+
+namespace {
+
+// One line of the list: a list item named by the line's digits, and a cell of the one-column
+// table. It holds its view and its row, nothing else; it is made when a client first asks for
+// its row and lives until that row changes (see ResultListAccessible::modelChange).
+class ResultLineAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
+  public:
+    ResultLineAccessible(ResultListView* view, int row) : view_(view), row_(row) {}
+
+    int row() const { return row_; }
+    const ResultListView* view() const { return view_.data(); }
+
+    // Valid while its view has a model; the list releases a line's object when its row goes.
+    bool isValid() const override { return view_ != nullptr && view_->model() != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override {
+        return view_ != nullptr ? view_->window()->windowHandle() : nullptr;
+    }
+
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(view_.data());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+    QString text(QAccessible::Text t) const override {
+        const QModelIndex line = index();
+        if (!line.isValid()) {
+            return {};
+        }
+        switch (t) {
+            case QAccessible::Name: {
+                const QString text = line.data(Qt::AccessibleTextRole).toString();
+                return text.isEmpty() ? line.data(Qt::DisplayRole).toString() : text;
+            }
+            case QAccessible::Description:
+                return line.data(Qt::AccessibleDescriptionRole).toString();
+            default:
+                return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QRect rect() const override {
+        const QModelIndex line = index();
+        if (!line.isValid()) {
+            return {};
+        }
+        const QRect inViewport = view_->visualRect(line);
+        return {view_->viewport()->mapToGlobal(inViewport.topLeft()), inViewport.size()};
+    }
+
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+
+    // As Qt's own list views report their items: selectable and focusable, selected when the
+    // selection holds the line, focused when it is the current line, invisible when scrolled
+    // out of the list's rectangle.
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        const QModelIndex line = index();
+        if (!line.isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        const QRect shown(view_->mapToGlobal(QPoint(0, 0)), view_->size());
+        if (!view_->isVisible() || !shown.intersects(rect())) {
+            state.invisible = true;
+        }
+        const QItemSelectionModel* selection = view_->selectionModel();
+        if (selection != nullptr) {
+            state.selected = selection->isSelected(line);
+            state.focused = selection->currentIndex() == line;
+        }
+        if ((line.flags() & Qt::ItemIsSelectable) != 0) {
+            state.selectable = true;
+            state.focusable = true;
+            state.multiSelectable = view_->selectionMode() == QAbstractItemView::MultiSelection;
+            state.extSelectable = view_->selectionMode() == QAbstractItemView::ExtendedSelection;
+        }
+        state.disabled = (line.flags() & Qt::ItemIsEnabled) == 0;
+        return state;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TableCellInterface) {
+            return static_cast<QAccessibleTableCellInterface*>(this);
+        }
+        return nullptr;
+    }
+
+    // QAccessibleTableCellInterface: row row_ of the one column, no headers.
+    bool isSelected() const override {
+        const QModelIndex line = index();
+        return line.isValid() && view_->selectionModel() != nullptr &&
+               view_->selectionModel()->isSelected(line);
+    }
+    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return 0; }
+    int rowIndex() const override { return row_; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override { return parent(); }
+
+  private:
+    // The line's index, invalid once the row is no longer in the model.
+    QModelIndex index() const {
+        if (view_ == nullptr || view_->model() == nullptr) {
+            return {};
+        }
+        return view_->model()->index(row_, 0, view_->rootIndex());
+    }
+
+    QPointer<ResultListView> view_;
+    int row_;
+};
+
+// The list itself: role list, named like the widget (frm names it after Label4's caption),
+// with the widget's states and actions; its children are its lines, not its child widgets.
+class ResultListAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
+  public:
+    explicit ResultListAccessible(ResultListView* view)
+        : QAccessibleWidget(view, QAccessible::List), rows_(rowCount()) {}
+
+    ~ResultListAccessible() override { releaseLines(0); }
+
+    ResultListAccessible(const ResultListAccessible&) = delete;
+    ResultListAccessible& operator=(const ResultListAccessible&) = delete;
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TableInterface) {
+            return static_cast<QAccessibleTableInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    int childCount() const override { return rowCount(); }
+    QAccessibleInterface* child(int index) const override { return line(index); }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const auto* line = dynamic_cast<const ResultLineAccessible*>(child);
+        if (line == nullptr || line->view() != view() || line->row() >= rowCount()) {
+            return -1;
+        }
+        return line->row();
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const QPoint inViewport = view()->viewport()->mapFromGlobal(QPoint(x, y));
+        const QModelIndex index = view()->indexAt(inViewport);
+        return index.isValid() ? line(index.row()) : nullptr;
+    }
+
+    QAccessibleInterface* focusChild() const override {
+        if (!view()->hasFocus()) {
+            return nullptr;
+        }
+        const QModelIndex current = view()->currentIndex();
+        return current.isValid() ? line(current.row()) : nullptr;
+    }
+
+    // QAccessibleTableInterface: the lines as the rows of one column, without headers.
+    QAccessibleInterface* caption() const override { return nullptr; }
+    QAccessibleInterface* summary() const override { return nullptr; }
+    QAccessibleInterface* cellAt(int row, int column) const override {
+        return column == 0 ? line(row) : nullptr;
+    }
+    int selectedCellCount() const override { return static_cast<int>(selectedRows().size()); }
+    QList<QAccessibleInterface*> selectedCells() const override {
+        QList<QAccessibleInterface*> cells;
+        for (const int row : selectedRows()) {
+            cells.append(line(row));
+        }
+        return cells;
+    }
+    QString columnDescription(int) const override { return {}; }
+    QString rowDescription(int) const override { return {}; }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return static_cast<int>(selectedRows().size()); }
+    int columnCount() const override { return view()->model() != nullptr ? 1 : 0; }
+    int rowCount() const override {
+        const QAbstractItemModel* model = view()->model();
+        return model != nullptr ? model->rowCount(view()->rootIndex()) : 0;
+    }
+    QList<int> selectedColumns() const override { return {}; }
+    // The selection holds one line at most (the list selects singly); its ranges are read, not
+    // its indexes one by one.
+    QList<int> selectedRows() const override {
+        QList<int> rows;
+        const QItemSelectionModel* selection = view()->selectionModel();
+        if (selection == nullptr) {
+            return rows;
+        }
+        for (const QItemSelectionRange& range : selection->selection()) {
+            if (range.parent() == view()->rootIndex() && range.left() == 0) {
+                for (int row = range.top(); row <= range.bottom(); ++row) {
+                    rows.append(row);
+                }
+            }
+        }
+        return rows;
+    }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int row) const override {
+        const QItemSelectionModel* selection = view()->selectionModel();
+        return selection != nullptr && selection->isRowSelected(row, view()->rootIndex());
+    }
+
+    // Selects a line as a click does in this list: alone, unless the list selects several.
+    bool selectRow(int row) override {
+        const QModelIndex index = indexOfRow(row);
+        if (!index.isValid() || view()->selectionMode() == QAbstractItemView::NoSelection) {
+            return false;
+        }
+        const bool alone = view()->selectionMode() == QAbstractItemView::SingleSelection;
+        view()->selectionModel()->select(
+            index, (alone ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select) |
+                       QItemSelectionModel::Rows);
+        return true;
+    }
+    bool selectColumn(int) override { return false; }
+    // As in Qt's list views: the one line of a single selection cannot be unselected.
+    bool unselectRow(int row) override {
+        const QModelIndex index = indexOfRow(row);
+        if (!index.isValid() || (view()->selectionMode() == QAbstractItemView::SingleSelection &&
+                                 selectedRowCount() == 1)) {
+            return false;
+        }
+        view()->selectionModel()->select(index,
+                                         QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        return true;
+    }
+    bool unselectColumn(int) override { return false; }
+
+    // The views send this after the model changed. Objects of rows that moved or went are
+    // released, and the change is told on the bus as children added or removed: one event for
+    // a whole insertion or reset, whatever its size. A reset announces the removal of the lines
+    // it emptied (the first stands for them) and the arrival of the lines it brought.
+    void modelChange(QAccessibleTableModelChangeEvent* event) override {
+        const int before = rows_;
+        rows_ = rowCount();
+        switch (event->modelChangeType()) {
+            case QAccessibleTableModelChangeEvent::ModelReset:
+                releaseLines(0);
+                if (before > 0) {
+                    announceGone(0);
+                }
+                if (rows_ > 0) {
+                    announceAdded(0);
+                }
+                break;
+            case QAccessibleTableModelChangeEvent::RowsInserted:
+                releaseLines(event->firstRow());
+                announceAdded(event->firstRow());
+                break;
+            case QAccessibleTableModelChangeEvent::RowsRemoved:
+                releaseLines(event->firstRow());
+                announceGone(event->firstRow());
+                break;
+            case QAccessibleTableModelChangeEvent::ColumnsInserted:
+            case QAccessibleTableModelChangeEvent::ColumnsRemoved:
+                releaseLines(0);
+                break;
+            case QAccessibleTableModelChangeEvent::DataChanged:
+                break;
+        }
+    }
+
+  private:
+    const ResultListView* view() const { return static_cast<const ResultListView*>(widget()); }
+    ResultListView* view() { return static_cast<ResultListView*>(widget()); }
+
+    QModelIndex indexOfRow(int row) const {
+        const QAbstractItemModel* model = view()->model();
+        if (model == nullptr || row < 0 || row >= rowCount() ||
+            view()->selectionModel() == nullptr) {
+            return {};
+        }
+        return model->index(row, 0, view()->rootIndex());
+    }
+
+    // The object of a line, made on the first request and kept by row.
+    QAccessibleInterface* line(int row) const {
+        if (row < 0 || row >= rowCount()) {
+            return nullptr;
+        }
+        if (const auto found = lines_.constFind(row); found != lines_.constEnd()) {
+            return QAccessible::accessibleInterface(found.value());
+        }
+        auto* made = new ResultLineAccessible(const_cast<ResultListView*>(view()), row);
+        lines_.insert(row, QAccessible::registerAccessibleInterface(made));
+        return made;
+    }
+
+    // Deletes the objects of the lines from row first on.
+    void releaseLines(int first) {
+        for (auto it = lines_.begin(); it != lines_.end();) {
+            if (it.key() >= first) {
+                QAccessible::deleteAccessibleInterface(it.value());
+                it = lines_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void announceAdded(int row) {
+        if (QAccessibleInterface* added = line(row)) {
+            QAccessibleEvent event(added, QAccessible::ObjectCreated);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+
+    // The row is gone, so the object that tells it is one of its own, made for the event and
+    // deleted after it.
+    void announceGone(int row) {
+        auto* gone = new ResultLineAccessible(view(), row);
+        const QAccessible::Id id = QAccessible::registerAccessibleInterface(gone);
+        QAccessibleEvent event(gone, QAccessible::ObjectDestroyed);
+        QAccessible::updateAccessibility(&event);
+        QAccessible::deleteAccessibleInterface(id);
+    }
+
+    mutable QHash<int, QAccessible::Id> lines_;
+    // The rows when the model last changed, for what a reset took away.
+    int rows_;
+};
+
+QAccessibleInterface* ResultListAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String(ResultListView::staticMetaObject.className())) {
+        if (auto* view = qobject_cast<ResultListView*>(object)) {
+            return new ResultListAccessible(view);
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void InstallResultListAccessible() {
+    static const bool installed = [] {
+        QAccessible::installFactory(&ResultListAccessibleFactory);
+        return true;
+    }();
+    static_cast<void>(installed);
+}

@@ -1,0 +1,15 @@
+// What assistive technology reads of the result list (List1): a list whose children are its
+// lines, each a list item named by its digits, with the Table interface over them, as Qt's own
+// list views offer it.
+//
+// ResultListView keeps nothing per row, and its accessible keeps to that: the count and any one
+// line are answered from the model in constant time, and a line's accessible object is made
+// only when a client asks for that line. Those objects are kept, by row, so that a client asking
+// twice gets the same one, and are released as soon as the rows they stand for change.
+#pragma once
+
+class ResultListView;
+
+// Has Qt make the accessible described above for every ResultListView. Idempotent; the view's
+// constructor calls it, so that no view is ever asked for before the factory is in place.
+void InstallResultListAccessible();
