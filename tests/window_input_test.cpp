@@ -12,9 +12,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
+#include <QImage>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -300,6 +303,81 @@ TEST_F(Window, TenMillionLinesCostAtMostEightBytesEachAndScrollToTheLast) {
 #ifndef PRIMES_UNDER_ASAN
     EXPECT_LE(emptied - before, 16LL << 20);
 #endif
+}
+
+// --- A long listing ---------------------------------------------------------------------------
+
+// What the screen showed and what the cursor was each time the list was told of new lines
+// during a click. The window draws and flushes right after each telling, so each record holds
+// the window as it was last sent to the screen: the first, the emptied list; the next ones, the
+// lines found so far.
+struct Progress {
+    int rowsBefore;
+    bool busyCursor;
+    QImage screen;
+};
+
+TEST_F(Window, LongListingShowsTheBusyCursorAndTheLinesFoundSoFar) {
+    // An earlier listing, so that showing its lines during the next one would be seen.
+    type(start(), QStringLiteral("10"));
+    type(end(), QStringLiteral("30"));
+    click();
+    QApplication::processEvents();
+    const QImage before = window.grab().toImage();
+
+    // Long enough for several progress paints, a few times a second, on any machine.
+    constexpr prime::Bound kEnd = 20'000'000;
+    erase(start());
+    type(start(), QStringLiteral("0"));
+    erase(end());
+    type(end(), QString::number(kEnd));
+    auto* model = list()->model();
+    std::vector<Progress> seen;
+    const auto connection = QObject::connect(
+        model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int) {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            seen.push_back({first, cursor != nullptr && cursor->shape() == Qt::WaitCursor,
+                            window.screen()->grabWindow(window.winId()).toImage()});
+        });
+    click();
+    QObject::disconnect(connection);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the cursor is restored";
+    QApplication::processEvents();
+    const QImage after = window.grab().toImage();
+    ASSERT_EQ(model->rowCount(), 1'270'607);  // the primes below 2 * 10^7
+
+    // The emptied list, then at least two paints with lines (the last telling is the command's
+    // own at its end), each with more lines.
+    ASSERT_GE(seen.size(), 3U);
+    const QWidget* viewport = list()->viewport();
+    const QRect rows(viewport->mapTo(&window, QPoint(0, 0)), viewport->size());
+    const QRect bar(list()->verticalScrollBar()->mapTo(&window, QPoint(0, 0)),
+                    list()->verticalScrollBar()->size());
+    for (std::size_t k = 0; k < seen.size(); ++k) {
+        SCOPED_TRACE(k);
+        const Progress& progress = seen[k];
+        EXPECT_TRUE(progress.busyCursor);
+        ASSERT_EQ(progress.screen.size(), after.size());
+        if (k == 0) {
+            EXPECT_EQ(progress.rowsBefore, 0);
+            // Nothing of the earlier lines: the list's rows are one blank colour.
+            const QImage emptied = progress.screen.copy(list()->geometry().adjusted(2, 2, -2, -2));
+            bool blank = true;
+            for (int y = 0; y < emptied.height() && blank; ++y) {
+                for (int x = 0; x < emptied.width() && blank; ++x) {
+                    blank = emptied.pixel(x, y) == emptied.pixel(0, 0);
+                }
+            }
+            EXPECT_TRUE(blank);
+        } else {
+            EXPECT_GT(progress.rowsBefore, seen[k - 1].rowsBefore);
+            // The first lines of this listing, as the window shows them once it has ended, and
+            // the scroll bar that an earlier listing of six lines did not have.
+            EXPECT_TRUE(progress.screen.copy(rows) == after.copy(rows));
+            EXPECT_FALSE(progress.screen.copy(bar) == before.copy(bar));
+        }
+    }
+    EXPECT_FALSE(after.copy(rows) == before.copy(rows));
 }
 
 // --- Closing right after a listing ------------------------------------------------------------
