@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 #include <xcb/xtest.h>
 
 #include "window/frm.h"
@@ -207,6 +209,34 @@ class XClient {
             .copy();
     }
 
+    // Moves the pointer to a point of a window.
+    void movePointer(xcb_window_t window, QPoint point) const {
+        xcb_warp_pointer(connection_, XCB_WINDOW_NONE, window, 0, 0, 0, 0,
+                         static_cast<std::int16_t>(point.x()),
+                         static_cast<std::int16_t>(point.y()));
+        xcb_flush(connection_);
+    }
+
+    // The size and pixels of the cursor that the server shows (XFixes), empty when it cannot
+    // tell.
+    std::vector<std::uint32_t> cursorImage() const {
+        const auto version = Own(xcb_xfixes_query_version_reply(
+            connection_, xcb_xfixes_query_version(connection_, 4, 0), nullptr));
+        if (!version) {
+            return {};
+        }
+        const auto reply = Own(xcb_xfixes_get_cursor_image_reply(
+            connection_, xcb_xfixes_get_cursor_image(connection_), nullptr));
+        if (!reply) {
+            return {};
+        }
+        const std::uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(reply.get());
+        std::vector<std::uint32_t> image{reply->width, reply->height};
+        image.insert(image.end(), pixels,
+                     pixels + xcb_xfixes_get_cursor_image_cursor_image_length(reply.get()));
+        return image;
+    }
+
     // Asks the window to close: through the window manager when one runs, as a pager or a
     // taskbar asks it (_NET_CLOSE_WINDOW; the manager then sends WM_DELETE_WINDOW), else as a
     // manager's close box does.
@@ -336,6 +366,60 @@ TEST_F(X11Window, ScreenshotAfterAListingShowsWhatTheWindowDraws) {
     }));
     ASSERT_EQ(shot.size(), QSize(312, 264));
     Save(shot, "window.png");
+}
+
+// During a long listing the server shows the busy cursor over the window and the lines found so
+// far, and the cursor is as before once the listing has ended. The command handles no events, so
+// all of this reaches the server only if the window sends it itself.
+TEST_F(X11Window, LongListingShowsTheBusyCursorAndTheLinesOnTheServer) {
+    frm window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    auto* start = window.findChild<QLineEdit*>(QStringLiteral("Text1"));
+    auto* end = window.findChild<QLineEdit*>(QStringLiteral("Text2"));
+    auto* button = window.findChild<QPushButton*>(QStringLiteral("Command1"));
+    auto* view = window.findChild<QAbstractItemView*>(QStringLiteral("List1"));
+    ASSERT_TRUE(start != nullptr && end != nullptr && button != nullptr && view != nullptr);
+    QTest::keyClicks(start, QStringLiteral("0"));
+    QTest::keyClicks(end, QStringLiteral("20000000"));
+    // The pointer rests on the button, as after a click of it.
+    x.movePointer(id, button->geometry().center());
+    QTest::qWait(300);
+    const std::vector<std::uint32_t> before = x.cursorImage();
+    ASSERT_FALSE(before.empty()) << "XFixes shows no cursor";
+
+    struct Seen {
+        std::vector<std::uint32_t> cursor;
+        QImage screen;
+    };
+    std::vector<Seen> seen;
+    // Each telling of new lines comes right before the window draws them; by then the server
+    // has what the window sent last.
+    const auto connection = QObject::connect(view->model(), &QAbstractItemModel::rowsInserted, [&] {
+        seen.push_back({x.cursorImage(), x.screenshot(id)});
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QObject::disconnect(connection);
+    const QImage expected = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(WaitFor([&] { return x.screenshot(id) == expected; }));
+    EXPECT_TRUE(WaitFor([&] { return x.cursorImage() == before; })) << "the cursor is restored";
+
+    // The first telling finds the emptied list on the server; at least one more finds lines.
+    ASSERT_GE(seen.size(), 2U);
+    const QWidget* rows = view->viewport();
+    const QRect area(rows->mapTo(&window, QPoint(0, 0)), rows->size());
+    for (std::size_t k = 0; k < seen.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NE(seen[k].cursor, before) << "no busy cursor on the server";
+        ASSERT_EQ(seen[k].screen.size(), expected.size());
+        if (k > 0) {
+            // The first lines, as the window shows them after the listing.
+            EXPECT_TRUE(seen[k].screen.copy(area) == expected.copy(area));
+        }
+    }
+    Save(seen.back().screen, "listing.png");
 }
 
 // Under a window manager, the window as it opens: active, with the focus in the start box, so

@@ -32,8 +32,9 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev)
 BUILD_PACKAGES+=(qt6-base-dev libxcb1-dev fonts-hosny-amiri fonts-dejavu-core)
 
 # The window's X11 tests run against private X servers, bare and under two window managers (the
-# session script waits for a manager with xprop and gives it a D-Bus bus); they type with XTEST.
-WINDOW_TEST_PACKAGES=(xvfb x11-utils openbox xfwm4 dbus-daemon libxcb-xtest0-dev)
+# session script waits for a manager with xprop and gives it a D-Bus bus); they type with XTEST
+# and read the cursor with XFixes.
+WINDOW_TEST_PACKAGES=(xvfb x11-utils openbox xfwm4 dbus-daemon libxcb-xtest0-dev libxcb-xfixes0-dev)
 
 # The fuzz build of ./test: clang and its sanitizer and libFuzzer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
