@@ -62,6 +62,13 @@ for _ in $(seq 100); do
 done
 [ -s "$dir/display" ] || fail "Xvfb did not report its display within 10 s"
 display=":$(head -n1 "$dir/display")"
+# Reported is not always yet reachable: wait until a client gets through.
+for _ in $(seq 100); do
+    DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 && break
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended"
+    sleep 0.1
+done
+DISPLAY="$display" xprop -root >/dev/null 2>&1 || fail "no client reaches Xvfb on $display"
 
 if [ ${#manager[@]} -gt 0 ]; then
     # The manager's settings are its defaults, not those of whoever runs this.
