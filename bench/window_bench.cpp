@@ -10,11 +10,15 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QBackingStore>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QWindow>
 
 #include "prime/listing.h"
 #include "window/frm.h"
@@ -66,6 +70,20 @@ void AppendLines(benchmark::State& state) {
     state.counters["bytes/line"] = bytesPerLine;
 }
 
+// Counts the paint events of the widgets it filters.
+class PaintCounter : public QObject {
+  public:
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++count;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 template <class Work>
 double Seconds(Work work) {
     const auto begin = std::chrono::steady_clock::now();
@@ -75,9 +93,15 @@ double Seconds(Work work) {
 
 // A click of the Process button on the shown window with [0, 10^7] typed in, the events that
 // follow it handled (so the list is laid out and drawn), against the primes of the same range
-// listed alone into a vector. The two alternate within each iteration, and each keeps its
-// fastest time, so that the load of the machine, which moves both by several percent from one
-// second to the next, weighs as little as it can on their ratio.
+// listed alone into a vector. The click includes what the window draws while it lists (the
+// emptied list, then the lines found so far a few times a second); "paints" counts the list's
+// paints in one click, the last one by the event loop after the command. The load of a shared
+// machine moves the click/alone ratio by more than that drawing costs, so it is also measured
+// on its own: "paint_ms" is the fastest of many paints of the full list as the command paints
+// it (the list painted and the whole window flushed), and "drawing/alone" the paints of one
+// click at that cost against the listing alone. The two alternate within
+// each iteration, and each keeps its fastest time, so that the load of the machine, which moves
+// both by several percent from one second to the next, weighs as little as it can on their ratio.
 void ClickAgainstListingAlone(benchmark::State& state) {
     frm window;
     window.show();
@@ -85,6 +109,10 @@ void ClickAgainstListingAlone(benchmark::State& state) {
     window.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("0"));
     window.findChild<QLineEdit*>(QStringLiteral("Text2"))->setText(QString::number(kClickEnd));
     auto* button = window.findChild<QPushButton*>(QStringLiteral("Command1"));
+    PaintCounter paints;
+    window.findChild<QAbstractItemView*>(QStringLiteral("List1"))
+        ->viewport()
+        ->installEventFilter(&paints);
 
     double alone = std::numeric_limits<double>::infinity();
     double click = std::numeric_limits<double>::infinity();
@@ -98,6 +126,7 @@ void ClickAgainstListingAlone(benchmark::State& state) {
                              benchmark::DoNotOptimize(listed.data());
                              lines = listed.size();
                          }));
+        paints.count = 0;
         const double thisClick = Seconds([button] {
             button->click();
             QApplication::processEvents();
@@ -109,6 +138,19 @@ void ClickAgainstListingAlone(benchmark::State& state) {
     state.counters["alone_s"] = alone;
     state.counters["click_s"] = click;
     state.counters["click/alone"] = click / alone;
+    state.counters["paints"] = paints.count;
+
+    auto* view = window.findChild<QAbstractItemView*>(QStringLiteral("List1"));
+    double paint = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < 50; ++k) {
+        paint = std::min(paint, Seconds([&window, view] {
+                             view->repaint();
+                             window.backingStore()->flush(QRegion(window.rect()),
+                                                          window.windowHandle());
+                         }));
+    }
+    state.counters["paint_ms"] = paint * 1e3;
+    state.counters["drawing/alone"] = paints.count * paint / alone;
 }
 
 // One repaint of List1's whole viewport, full of lines, on the shown window: what scrolling by a
@@ -206,9 +248,13 @@ void PrintWindowSummary(const std::vector<benchmark::BenchmarkReporter::Run>& ru
         const auto& counters = found->second->counters;
         std::printf(
             "[0,10^7], fastest of %lld each: listing alone %.4f s, whole click %.4f s, "
-            "click / alone = %.3f\n",
+            "click / alone = %.3f\n"
+            "drawing during the click: %.0f paints of the list at %.3f ms each, "
+            "%.3f%% of the listing alone\n",
             static_cast<long long>(found->second->iterations), counters.at("alone_s").value,
-            counters.at("click_s").value, counters.at("click/alone").value);
+            counters.at("click_s").value, counters.at("click/alone").value,
+            counters.at("paints").value, counters.at("paint_ms").value,
+            100 * counters.at("drawing/alone").value);
     }
     if (const auto found = byName.find("window/paint/List1 viewport"); found != byName.end()) {
         const auto& run = *found->second;

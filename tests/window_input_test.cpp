@@ -1,6 +1,6 @@
 // What the main window does with bad and huge input, on Qt's offscreen platform: both entry
-// boxes filled to capacity by pasting, a list of ten million lines, and closing the window right
-// after a listing.
+// boxes pasted full of a million characters, a list of ten million lines, and closing the window
+// right after a listing.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,9 +12,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
+#include <QImage>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -83,17 +86,19 @@ QString ScaledBack(const QString& head, qsizetype length) {
 
 struct PasteRow {
     const char* name;
-    // The texts pasted into Text1 and Text2, made for boxes holding `capacity` characters.
-    std::function<QString(qsizetype capacity)> start;
-    std::function<QString(qsizetype capacity)> end;
+    // The texts pasted into Text1 and Text2, made `length` characters long.
+    std::function<QString(qsizetype length)> start;
+    std::function<QString(qsizetype length)> end;
     std::optional<prime::Range> range;  // what the texts mean; nullopt when rejected
+    // The length of both texts: past QLineEdit's default limit of 32767 characters.
+    qsizetype length = 40'000;
 };
 
 void PrintTo(const PasteRow& row, std::ostream* out) {
     *out << row.name;
 }
 
-class PastedToCapacity : public Window, public testing::WithParamInterface<PasteRow> {
+class PastedWhole : public Window, public testing::WithParamInterface<PasteRow> {
   protected:
     // Pastes as a person does: the text goes on the clipboard, then Ctrl+V in the box.
     static void paste(QLineEdit* box, const QString& text) {
@@ -103,14 +108,11 @@ class PastedToCapacity : public Window, public testing::WithParamInterface<Paste
     }
 };
 
-// Both boxes pasted full, then a click: the boxes hold what was pasted, cut at their capacity,
-// and the list shows exactly the primes of the range the texts mean, or nothing.
-TEST_P(PastedToCapacity, ClickListsTheRangeOrNothing) {
+// Both boxes pasted full of long texts, then a click: the boxes hold the whole texts,
+// nothing cut, and the list shows exactly the primes of the range the texts mean, or nothing.
+TEST_P(PastedWhole, ClickListsTheRangeOrNothing) {
     const PasteRow& row = GetParam();
     QLineEdit* boxes[] = {start(), end()};
-    const qsizetype capacity = boxes[0]->maxLength();
-    ASSERT_EQ(boxes[1]->maxLength(), capacity);
-    ASSERT_GT(capacity, 1000);
 
     // A first click with a good range, so that an empty list afterwards is the new click's.
     type(start(), QStringLiteral("0"));
@@ -118,14 +120,15 @@ TEST_P(PastedToCapacity, ClickListsTheRangeOrNothing) {
     click();
     ASSERT_EQ(lines().size(), 4U);
 
-    const QString texts[] = {row.start(capacity), row.end(capacity)};
+    const QString texts[] = {row.start(row.length), row.end(row.length)};
     const double pasting = Seconds([&] {
         for (int k = 0; k < 2; ++k) {
-            ASSERT_GE(texts[k].size(), capacity) << "the text to paste fills the box";
+            ASSERT_EQ(texts[k].size(), row.length);
             erase(boxes[k]);
             paste(boxes[k], texts[k]);
-            EXPECT_EQ(boxes[k]->text(), texts[k].left(capacity))
-                << boxes[k]->objectName().toStdString();
+            EXPECT_TRUE(boxes[k]->text() == texts[k])
+                << boxes[k]->objectName().toStdString() << " holds " << boxes[k]->text().size()
+                << " characters of " << texts[k].size();
         }
         // Drawn as a person would see them, long texts of mixed scripts and marks included.
         static_cast<void>(window.grab());
@@ -151,7 +154,7 @@ using prime::Range;
 const QString kZero = QStringLiteral("0");
 
 INSTANTIATE_TEST_SUITE_P(
-    Frm, PastedToCapacity,
+    Frm, PastedWhole,
     testing::Values(
         // Numbers that fill the box and still read as small ones.
         PasteRow{"LeadingZeros", [](qsizetype n) { return LeftPadded(kZero, "10", n); },
@@ -174,9 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
         PasteRow{"WhiteSpaceAndBidiMarks", [](qsizetype n) { return Surrounded("10", n); },
                  [](qsizetype n) { return Surrounded("\u0663\u0660", n); },  // Arabic-Indic 30
                  Range{10, 30}},
-        // Longer than the box: what is kept is what is read.
-        PasteRow{"CutAtCapacity", [](qsizetype n) { return LeftPadded(kZero, "10", n) + "999"; },
-                 [](qsizetype n) { return LeftPadded(kZero, "30", n) + "e99"; }, Range{10, 30}},
+        // Read to the last character: cut anywhere, these would read as other numbers.
+        PasteRow{"DigitsToTheEnd", [](qsizetype n) { return LeftPadded(kZero, "7", n); },
+                 [](qsizetype n) { return LeftPadded(kZero, "2", n - 3) + "e+1"; }, Range{7, 20}},
         // Digits that fill the box: far outside the range of a bound.
         PasteRow{"AllDigits", [](qsizetype n) { return Repeated("1234567890", n); },
                  [](qsizetype n) { return Repeated("9", n); }, std::nullopt},
@@ -206,6 +209,15 @@ INSTANTIATE_TEST_SUITE_P(
         PasteRow{"MarksInsideTheNumber",
                  [](qsizetype n) { return Repeated(kZero, n - 3) + "1\u200F0"; },
                  [](qsizetype n) { return Repeated("3\u200E", n); }, std::nullopt}),
+    [](const testing::TestParamInfo<PasteRow>& row) { return std::string(row.param.name); });
+
+// A million characters in each box, read to the last one.
+INSTANTIATE_TEST_SUITE_P(
+    Million, PastedWhole,
+    testing::Values(PasteRow{"DigitsToTheEnd",
+                             [](qsizetype n) { return LeftPadded(kZero, "7", n); },
+                             [](qsizetype n) { return LeftPadded(kZero, "2", n - 3) + "e+1"; },
+                             Range{7, 20}, 1'000'000}),
     [](const testing::TestParamInfo<PasteRow>& row) { return std::string(row.param.name); });
 
 // --- Ten million lines -------------------------------------------------------------------------
@@ -291,6 +303,81 @@ TEST_F(Window, TenMillionLinesCostAtMostEightBytesEachAndScrollToTheLast) {
 #ifndef PRIMES_UNDER_ASAN
     EXPECT_LE(emptied - before, 16LL << 20);
 #endif
+}
+
+// --- A long listing ---------------------------------------------------------------------------
+
+// What the screen showed and what the cursor was each time the list was told of new lines
+// during a click. The window draws and flushes right after each telling, so each record holds
+// the window as it was last sent to the screen: the first, the emptied list; the next ones, the
+// lines found so far.
+struct Progress {
+    int rowsBefore;
+    bool busyCursor;
+    QImage screen;
+};
+
+TEST_F(Window, LongListingShowsTheBusyCursorAndTheLinesFoundSoFar) {
+    // An earlier listing, so that showing its lines during the next one would be seen.
+    type(start(), QStringLiteral("10"));
+    type(end(), QStringLiteral("30"));
+    click();
+    QApplication::processEvents();
+    const QImage before = window.grab().toImage();
+
+    // Long enough for several progress paints, a few times a second, on any machine.
+    constexpr prime::Bound kEnd = 20'000'000;
+    erase(start());
+    type(start(), QStringLiteral("0"));
+    erase(end());
+    type(end(), QString::number(kEnd));
+    auto* model = list()->model();
+    std::vector<Progress> seen;
+    const auto connection = QObject::connect(
+        model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int) {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            seen.push_back({first, cursor != nullptr && cursor->shape() == Qt::WaitCursor,
+                            window.screen()->grabWindow(window.winId()).toImage()});
+        });
+    click();
+    QObject::disconnect(connection);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the cursor is restored";
+    QApplication::processEvents();
+    const QImage after = window.grab().toImage();
+    ASSERT_EQ(model->rowCount(), 1'270'607);  // the primes below 2 * 10^7
+
+    // The emptied list, then at least two paints with lines (the last telling is the command's
+    // own at its end), each with more lines.
+    ASSERT_GE(seen.size(), 3U);
+    const QWidget* viewport = list()->viewport();
+    const QRect rows(viewport->mapTo(&window, QPoint(0, 0)), viewport->size());
+    const QRect bar(list()->verticalScrollBar()->mapTo(&window, QPoint(0, 0)),
+                    list()->verticalScrollBar()->size());
+    for (std::size_t k = 0; k < seen.size(); ++k) {
+        SCOPED_TRACE(k);
+        const Progress& progress = seen[k];
+        EXPECT_TRUE(progress.busyCursor);
+        ASSERT_EQ(progress.screen.size(), after.size());
+        if (k == 0) {
+            EXPECT_EQ(progress.rowsBefore, 0);
+            // Nothing of the earlier lines: the list's rows are one blank colour.
+            const QImage emptied = progress.screen.copy(list()->geometry().adjusted(2, 2, -2, -2));
+            bool blank = true;
+            for (int y = 0; y < emptied.height() && blank; ++y) {
+                for (int x = 0; x < emptied.width() && blank; ++x) {
+                    blank = emptied.pixel(x, y) == emptied.pixel(0, 0);
+                }
+            }
+            EXPECT_TRUE(blank);
+        } else {
+            EXPECT_GT(progress.rowsBefore, seen[k - 1].rowsBefore);
+            // The first lines of this listing, as the window shows them once it has ended, and
+            // the scroll bar that an earlier listing of six lines did not have.
+            EXPECT_TRUE(progress.screen.copy(rows) == after.copy(rows));
+            EXPECT_FALSE(progress.screen.copy(bar) == before.copy(bar));
+        }
+    }
+    EXPECT_FALSE(after.copy(rows) == before.copy(rows));
 }
 
 // --- Closing right after a listing ------------------------------------------------------------

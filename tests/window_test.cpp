@@ -174,7 +174,8 @@ TEST_F(Window, IsAFixedRightToLeftWindowWithoutMinimiseOrMaximise) {
     EXPECT_FALSE(window.windowIcon().isNull());
 
     const Qt::WindowFlags flags = window.windowFlags();
-    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window);
+    // Of dialog type, so that window managers give it a dialog's frame and the focus (frm.cpp).
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
     EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
     EXPECT_TRUE(flags & Qt::WindowTitleHint);
     EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);

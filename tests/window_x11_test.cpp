@@ -1,8 +1,12 @@
 // The window as an X server and its other clients see it: the hints a window manager reads,
-// the taskbar state set before the window is mapped, a screenshot, and closing the program.
+// the taskbar state set before the window is mapped, a screenshot, and closing the program;
+// under a window manager also the focus when the window opens, the actions the manager offers
+// and closing through the manager.
 //
-// Runs against the bare X server (no window manager) whose display PRIMES_XVFB_DISPLAY names;
-// ./test starts one. Every property is read on a connection of this test's own, not Qt's.
+// Runs against the X server whose display PRIMES_XVFB_DISPLAY names (a bare one, without a
+// manager), or the variable that PRIMES_X11_DISPLAY_VARIABLE names (PRIMES_OPENBOX_DISPLAY for
+// one under openbox, say); ./test starts them with tests/x_session.sh. Every property is read,
+// and every key typed (XTEST), on a connection of this test's own, not Qt's.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,23 +16,31 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QProcess>
-#include <QSet>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+#include <xcb/xtest.h>
 
 #include "window/frm.h"
 
 namespace {
 
-const QByteArray kDisplay = qgetenv("PRIMES_XVFB_DISPLAY");
+QByteArray DisplayVariable() {
+    const QByteArray named = qgetenv("PRIMES_X11_DISPLAY_VARIABLE");
+    return named.isEmpty() ? QByteArrayLiteral("PRIMES_XVFB_DISPLAY") : named;
+}
+
+const QByteArray kDisplay = qgetenv(DisplayVariable().constData());
 const QString kTitle = QStringLiteral("الأعداد الأولية");
 
 // The program that ProgramWindowHintsAndClosing starts: the one built beside this test, or the
@@ -120,7 +132,19 @@ class XClient {
         return reply ? QSize(reply->width, reply->height) : QSize();
     }
 
+    // The name of the window manager that runs on the screen (EWMH), empty when none does.
+    std::string manager() const {
+        const std::vector<std::uint32_t> check = values(root(), "_NET_SUPPORTING_WM_CHECK");
+        return check.size() == 1 ? bytes(check[0], "_NET_WM_NAME") : std::string();
+    }
+
+    // The clients' top-level windows: the manager's list of them, or, on a bare server, the
+    // root's children.
     std::vector<xcb_window_t> topLevels() const {
+        if (!manager().empty()) {
+            const std::vector<std::uint32_t> clients = values(root(), "_NET_CLIENT_LIST");
+            return {clients.begin(), clients.end()};
+        }
         const auto reply =
             Own(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root()), nullptr));
         if (!reply) {
@@ -128,6 +152,43 @@ class XClient {
         }
         const xcb_window_t* children = xcb_query_tree_children(reply.get());
         return {children, children + xcb_query_tree_children_length(reply.get())};
+    }
+
+    xcb_window_t activeWindow() const {
+        // xfwm4 writes a second value after the window; the first is the one.
+        const std::vector<std::uint32_t> active = values(root(), "_NET_ACTIVE_WINDOW");
+        return !active.empty() ? active[0] : xcb_window_t{XCB_WINDOW_NONE};
+    }
+
+    // Types ASCII text as a keyboard does (XTEST), into whichever window has the focus.
+    void type(const char* text) const {
+        const xcb_setup_t* setup = xcb_get_setup(connection_);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        const auto mapping = Own(xcb_get_keyboard_mapping_reply(
+            connection_,
+            xcb_get_keyboard_mapping(connection_, setup->min_keycode,
+                                     static_cast<std::uint8_t>(count)),
+            nullptr));
+        ASSERT_TRUE(mapping);
+        const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+        const int perKeycode = mapping->keysyms_per_keycode;
+        for (const char* c = text; *c != '\0'; ++c) {
+            // Latin-1 keysyms are the characters' codes.
+            const auto wanted = static_cast<xcb_keysym_t>(static_cast<unsigned char>(*c));
+            int keycode = 0;
+            for (int k = 0; k < count && keycode == 0; ++k) {
+                if (keysyms[k * perKeycode] == wanted) {
+                    keycode = setup->min_keycode + k;
+                }
+            }
+            ASSERT_NE(keycode, 0) << "no key types " << *c;
+            for (const int event : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
+                xcb_test_fake_input(connection_, static_cast<std::uint8_t>(event),
+                                    static_cast<std::uint8_t>(keycode), XCB_CURRENT_TIME,
+                                    XCB_WINDOW_NONE, 0, 0, 0);
+            }
+        }
+        xcb_flush(connection_);
     }
 
     // What the server shows of a mapped window, as an image.
@@ -148,8 +209,53 @@ class XClient {
             .copy();
     }
 
-    // Asks the window to close, as a window manager's close box does.
+    // Moves the pointer to a point of a window.
+    void movePointer(xcb_window_t window, QPoint point) const {
+        xcb_warp_pointer(connection_, XCB_WINDOW_NONE, window, 0, 0, 0, 0,
+                         static_cast<std::int16_t>(point.x()),
+                         static_cast<std::int16_t>(point.y()));
+        xcb_flush(connection_);
+    }
+
+    // The size and pixels of the cursor that the server shows (XFixes), empty when it cannot
+    // tell.
+    std::vector<std::uint32_t> cursorImage() const {
+        const auto version = Own(xcb_xfixes_query_version_reply(
+            connection_, xcb_xfixes_query_version(connection_, 4, 0), nullptr));
+        if (!version) {
+            return {};
+        }
+        const auto reply = Own(xcb_xfixes_get_cursor_image_reply(
+            connection_, xcb_xfixes_get_cursor_image(connection_), nullptr));
+        if (!reply) {
+            return {};
+        }
+        const std::uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(reply.get());
+        std::vector<std::uint32_t> image{reply->width, reply->height};
+        image.insert(image.end(), pixels,
+                     pixels + xcb_xfixes_get_cursor_image_cursor_image_length(reply.get()));
+        return image;
+    }
+
+    // Asks the window to close: through the window manager when one runs, as a pager or a
+    // taskbar asks it (_NET_CLOSE_WINDOW; the manager then sends WM_DELETE_WINDOW), else as a
+    // manager's close box does.
     void requestClose(xcb_window_t window) const {
+        if (!manager().empty()) {
+            xcb_client_message_event_t event{};
+            event.response_type = XCB_CLIENT_MESSAGE;
+            event.format = 32;
+            event.window = window;
+            event.type = atom("_NET_CLOSE_WINDOW");
+            event.data.data32[0] = XCB_CURRENT_TIME;
+            event.data.data32[1] = 2;  // the request comes from a pager
+            xcb_send_event(
+                connection_, 0, root(),
+                XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                reinterpret_cast<const char*>(&event));
+            xcb_flush(connection_);
+            return;
+        }
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;
@@ -216,7 +322,8 @@ class X11Window : public testing::Test {
   protected:
     void SetUp() override {
         if (kDisplay.isEmpty()) {
-            GTEST_SKIP() << "PRIMES_XVFB_DISPLAY names no X server; ./test starts one";
+            GTEST_SKIP() << DisplayVariable().constData()
+                         << " names no X server; ./test starts one";
         }
         ASSERT_TRUE(x.connected()) << kDisplay.toStdString();
     }
@@ -259,6 +366,81 @@ TEST_F(X11Window, ScreenshotAfterAListingShowsWhatTheWindowDraws) {
     }));
     ASSERT_EQ(shot.size(), QSize(312, 264));
     Save(shot, "window.png");
+}
+
+// During a long listing the server shows the busy cursor over the window and the lines found so
+// far, and the cursor is as before once the listing has ended. The command handles no events, so
+// all of this reaches the server only if the window sends it itself.
+TEST_F(X11Window, LongListingShowsTheBusyCursorAndTheLinesOnTheServer) {
+    frm window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    auto* start = window.findChild<QLineEdit*>(QStringLiteral("Text1"));
+    auto* end = window.findChild<QLineEdit*>(QStringLiteral("Text2"));
+    auto* button = window.findChild<QPushButton*>(QStringLiteral("Command1"));
+    auto* view = window.findChild<QAbstractItemView*>(QStringLiteral("List1"));
+    ASSERT_TRUE(start != nullptr && end != nullptr && button != nullptr && view != nullptr);
+    QTest::keyClicks(start, QStringLiteral("0"));
+    QTest::keyClicks(end, QStringLiteral("20000000"));
+    // The pointer rests on the button, as after a click of it.
+    x.movePointer(id, button->geometry().center());
+    QTest::qWait(300);
+    const std::vector<std::uint32_t> before = x.cursorImage();
+    ASSERT_FALSE(before.empty()) << "XFixes shows no cursor";
+
+    struct Seen {
+        std::vector<std::uint32_t> cursor;
+        QImage screen;
+    };
+    std::vector<Seen> seen;
+    // Each telling of new lines comes right before the window draws them; by then the server
+    // has what the window sent last.
+    const auto connection = QObject::connect(view->model(), &QAbstractItemModel::rowsInserted, [&] {
+        seen.push_back({x.cursorImage(), x.screenshot(id)});
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QObject::disconnect(connection);
+    const QImage expected = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(WaitFor([&] { return x.screenshot(id) == expected; }));
+    EXPECT_TRUE(WaitFor([&] { return x.cursorImage() == before; })) << "the cursor is restored";
+
+    // The first telling finds the emptied list on the server; at least one more finds lines.
+    ASSERT_GE(seen.size(), 2U);
+    const QWidget* rows = view->viewport();
+    const QRect area(rows->mapTo(&window, QPoint(0, 0)), rows->size());
+    for (std::size_t k = 0; k < seen.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NE(seen[k].cursor, before) << "no busy cursor on the server";
+        ASSERT_EQ(seen[k].screen.size(), expected.size());
+        if (k > 0) {
+            // The first lines, as the window shows them after the listing.
+            EXPECT_TRUE(seen[k].screen.copy(area) == expected.copy(area));
+        }
+    }
+    Save(seen.back().screen, "listing.png");
+}
+
+// Under a window manager, the window as it opens: active, with the focus in the start box, so
+// that keys typed at once land there.
+TEST_F(X11Window, OpensActiveAndTypingLandsInTheStartBox) {
+    if (x.manager().empty()) {
+        GTEST_SKIP() << "no window manager on this X server activates the window";
+    }
+    frm window;
+    window.show();
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    ASSERT_TRUE(WaitFor([&] { return x.activeWindow() == id; }))
+        << x.manager() << ": _NET_ACTIVE_WINDOW is " << x.activeWindow() << ", the window " << id;
+    ASSERT_TRUE(WaitFor([&] { return window.isActiveWindow(); }));
+    auto* start = window.findChild<QLineEdit*>(QStringLiteral("Text1"));
+    auto* end = window.findChild<QLineEdit*>(QStringLiteral("Text2"));
+    ASSERT_TRUE(start != nullptr && end != nullptr);
+    x.type("73");
+    EXPECT_TRUE(WaitFor([&] { return start->text() == QStringLiteral("73"); }))
+        << "Text1 holds \"" << start->text().toStdString() << '"';
+    EXPECT_TRUE(end->text().isEmpty());
 }
 
 TEST_F(X11Window, ProgramWindowHintsAndClosing) {
@@ -322,8 +504,10 @@ TEST_F(X11Window, ProgramWindowHintsAndClosing) {
               kDecorBorder | kDecorTitle | kDecorMenu);
 
     EXPECT_TRUE(Contains(x.atomNames(id, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
-    EXPECT_EQ(x.atomNames(id, "_NET_WM_WINDOW_TYPE"),
-              std::vector<std::string>{"_NET_WM_WINDOW_TYPE_NORMAL"});
+    // A dialog first; Qt names the normal type after it, for managers that know no dialogs.
+    const std::vector<std::string> types = x.atomNames(id, "_NET_WM_WINDOW_TYPE");
+    ASSERT_FALSE(types.empty());
+    EXPECT_EQ(types.front(), "_NET_WM_WINDOW_TYPE_DIALOG");
     EXPECT_TRUE(Contains(x.atomNames(id, "WM_PROTOCOLS"), "WM_DELETE_WINDOW"));
 
     QImage shot;
@@ -333,6 +517,32 @@ TEST_F(X11Window, ProgramWindowHintsAndClosing) {
         return IsDrawn(shot);
     }));
     Save(shot, "program.png");
+
+    const std::string manager = x.manager();
+    if (!manager.empty()) {
+        std::printf("window manager: %s\n", manager.c_str());
+        // Active as it opens: no click needed to type into it.
+        EXPECT_TRUE(WaitFor([&] { return x.activeWindow() == id; }))
+            << "_NET_ACTIVE_WINDOW is " << x.activeWindow() << ", the window " << id;
+        // What the manager offers: closing, and neither resizing nor maximising. Openbox offers
+        // minimising to every window whatever its hints; other managers follow the hints.
+        const std::vector<std::string> actions = x.atomNames(id, "_NET_WM_ALLOWED_ACTIONS");
+        std::string offered;
+        for (const std::string& action : actions) {
+            offered += action + ' ';
+        }
+        SCOPED_TRACE("_NET_WM_ALLOWED_ACTIONS: " + offered);
+        EXPECT_TRUE(Contains(actions, "_NET_WM_ACTION_CLOSE"));
+        for (const char* action : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                                   "_NET_WM_ACTION_MAXIMIZE_VERT"}) {
+            EXPECT_FALSE(Contains(actions, action)) << action;
+        }
+        if (manager != "Openbox") {
+            EXPECT_FALSE(Contains(actions, "_NET_WM_ACTION_MINIMIZE"));
+        }
+        // The manager keeps the state set before mapping.
+        EXPECT_TRUE(Contains(x.atomNames(id, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
+    }
 
     // Closing the window ends the program.
     x.requestClose(id);
@@ -349,6 +559,7 @@ int main(int argc, char** argv) {
         return RUN_ALL_TESTS();  // nothing here opens a window
     }
     qputenv("DISPLAY", kDisplay);
+    qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     return RUN_ALL_TESTS();

@@ -34,13 +34,15 @@ BUILD_PACKAGES+=(qt6-base-dev libxcb1-dev fonts-hosny-amiri fonts-dejavu-core)
 # Qt's own Arabic translation of the toolkit's texts, compiled in like the fonts.
 BUILD_PACKAGES+=(qt6-translations-l10n)
 
-# The window's X11 test runs against a private, bare X server.
-WINDOW_TEST_PACKAGES=(xvfb)
+# The window's X11 tests run against private X servers, bare and under two window managers (the
+# session script waits for a manager with xprop and gives it a D-Bus bus); they type with XTEST
+# and read the cursor with XFixes.
+WINDOW_TEST_PACKAGES=(xvfb x11-utils openbox xfwm4 dbus-daemon libxcb-xtest0-dev libxcb-xfixes0-dev)
 
 # The AT-SPI test reads the running program as a screen reader does: a private D-Bus session
 # bus (dbus-daemon, dbus-send), the accessibility bus and its registry, pyatspi for the system's
 # python3, and xdotool for real X input.
-WINDOW_TEST_PACKAGES+=(dbus-daemon dbus-bin at-spi2-core python3-pyatspi xdotool)
+WINDOW_TEST_PACKAGES+=(dbus-bin at-spi2-core python3-pyatspi xdotool)
 
 # The fuzz build of ./test: clang and its sanitizer and libFuzzer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

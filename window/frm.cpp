@@ -1,9 +1,12 @@
 #include "window/frm.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
+#include <QBackingStore>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -12,6 +15,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QWindow>
 
 #if QT_CONFIG(xcb)
 #include <xcb/xcb.h>
@@ -83,19 +87,38 @@ QFont WindowFont() {
     return font;
 }
 
+// Qt's connection to the X server, or null on any other platform (offscreen answers for X11
+// too, without a connection).
+#if QT_CONFIG(xcb)
+xcb_connection_t* X11Connection() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || x11 == nullptr) {
+        return nullptr;
+    }
+    return x11->connection();
+}
+#endif
+
+// Sends what Qt has queued for the X server. Qt flushes its connection when its event loop comes
+// round, and the Process command runs no event loop.
+void FlushToWindowSystem() {
+#if QT_CONFIG(xcb)
+    if (xcb_connection_t* connection = X11Connection()) {
+        xcb_flush(connection);
+    }
+#endif
+}
+
 // Keeps the window off the taskbar. No window flag of Qt asks for this, so on X11 the window
 // carries _NET_WM_STATE_SKIP_TASKBAR from before it is mapped; Qt adds its own states to those
 // already present when it maps the window. Elsewhere (Wayland's xdg-shell has no such request)
 // the window keeps its taskbar entry.
 void KeepOffTaskbar(QWidget& window) {
 #if QT_CONFIG(xcb)
-    // Other platforms may answer for X11 too (offscreen does, without a connection).
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || x11 == nullptr ||
-        x11->connection() == nullptr) {
+    xcb_connection_t* connection = X11Connection();
+    if (connection == nullptr) {
         return;
     }
-    xcb_connection_t* connection = x11->connection();
     const auto atom = [connection](const char* name) {
         const auto cookie =
             xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
@@ -117,12 +140,37 @@ void KeepOffTaskbar(QWidget& window) {
 #endif
 }
 
+// How often a long listing shows the lines found so far: a few times a second.
+constexpr std::chrono::milliseconds kProgressInterval{250};
+
+// Lines yielded between two looks at the clock. A look costs about 30 ns and a line about a
+// microsecond near the start of the Bound range, so a look at every line would cost the listing
+// a few per cent; one in 256 costs nothing measurable. Primes are never far apart, so 256 lines
+// take a few milliseconds at most, anywhere in the range.
+constexpr int kLinesPerClockCheck = 256;
+
+// The busy cursor over the whole application while the object lives.
+class BusyCursor {
+  public:
+    BusyCursor() {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        FlushToWindowSystem();
+    }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
 }  // namespace
 
 frm::frm(QWidget* parent)
     // A fixed dialog frame: a title with the close box and the window menu, no minimise and no
-    // maximise button.
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // maximise button. The window is of dialog type (_NET_WM_WINDOW_TYPE_DIALOG on X11). Window
+    // managers read that type where they read no hints: openbox gives a new window the focus
+    // only when it counts as a focus target, and a window off the taskbar counts only when it is
+    // a dialog (or modal); and openbox draws no maximise button for a dialog, where it ignores
+    // the Motif hints that ask for none.
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     LoadFonts();
     LoadToolkitTranslation();
@@ -155,6 +203,9 @@ frm::frm(QWidget* parent)
         control->setFont(ArabicFont(18, QFont::Normal));
         control->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
         control->setAccessibleName(accessibleName);
+        // QLineEdit cuts what is typed or pasted at 32767 characters by default, and a number
+        // cut short reads as another number. The box holds the whole text.
+        control->setMaxLength(std::numeric_limits<int>::max());
         return control;
     };
     // A one-line caption is centred on its box, where the ink of a Naskh face fits; a caption
@@ -244,15 +295,46 @@ std::string frm::endText() const {
 
 void frm::clearList() {
     results->clear();
+    // Drawn at once: the command handles no events until it ends, and a long listing must not
+    // go on showing the lines of the click before.
+    List1->repaint();
+    FlushToWindowSystem();
 }
 
 void frm::appendLine(prime::ItemText line) {
     results->append(line);
+    if (--linesUntilClockCheck_ <= 0) {
+        showProgressWhenDue();
+    }
+}
+
+void frm::showProgressWhenDue() {
+    linesUntilClockCheck_ = kLinesPerClockCheck;
+    if (std::chrono::steady_clock::now() < nextProgress_) {
+        return;
+    }
+    // The list learns of the lines found so far and is painted on the spot, scroll bar included.
+    // Nothing else of the window changes while the command runs, and an entry box holding a long
+    // text is slow to paint (Qt shapes the whole line each time), so the rest is not painted
+    // again; but the whole window is sent again from what was last painted, so that what was
+    // uncovered or moved on screen meanwhile shows again.
+    results->flush();
+    List1->repaint();
+    if (QBackingStore* store = backingStore(); store != nullptr && windowHandle() != nullptr) {
+        store->flush(QRegion(rect()), windowHandle());
+    }
+    FlushToWindowSystem();
+    nextProgress_ = std::chrono::steady_clock::now() + kProgressInterval;
 }
 
 void frm::Command1_Click() {
+    // The command runs to its end before any event is handled, so the window draws itself while
+    // it lists: the busy cursor for the whole command, the emptied list at once, then the lines
+    // found so far every kProgressInterval.
+    const BusyCursor busy;
+    nextProgress_ = std::chrono::steady_clock::now() + kProgressInterval;
+    linesUntilClockCheck_ = kLinesPerClockCheck;
     ::Command1_Click(*this);
-    // The command handles no events while it runs, so the list learns of its new lines in one
-    // go when it returns.
+    // The lines since the last progress; the event loop draws them once the command returns.
     results->flush();
 }

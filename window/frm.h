@@ -3,6 +3,7 @@
 // heading, a note on the range rules, an edition label and a banner picture.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include <QWidget>
@@ -16,8 +17,9 @@ class PictureBox;
 class ResultListModel;
 class ResultListView;
 
-// A plain top-level widget rather than a dialog: a dialog would run a default button on Enter
-// and close on Escape, and here both keys do nothing.
+// A plain widget rather than a QDialog: a QDialog would run a default button on Enter and close
+// on Escape, and here both keys do nothing. Its window is of dialog type all the same (see the
+// constructor).
 class frm : public QWidget, public ProcessForm {
     Q_OBJECT
 
@@ -34,6 +36,10 @@ class frm : public QWidget, public ProcessForm {
     // Runs the Process command; bound to Command1's click, the one event handled here.
     void Command1_Click();
 
+    // While the command lists: every so many lines, whether it is time to show the lines found
+    // so far, and if so, shows them.
+    void showProgressWhenDue();
+
     QLabel* Label1;
     QLabel* Label2;
     QLineEdit* Text1;
@@ -46,4 +52,8 @@ class frm : public QWidget, public ProcessForm {
     QLabel* Label6;
     PictureBox* Picture1;
     ResultListModel* results;
+
+    // The command's pacing of what it shows while it lists (see showProgressWhenDue()).
+    std::chrono::steady_clock::time_point nextProgress_;
+    int linesUntilClockCheck_ = 0;
 };

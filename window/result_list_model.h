@@ -18,8 +18,8 @@ class ResultListModel : public QAbstractListModel {
     void clear();
 
     // Stores one line after the last. Views learn of stored lines only at flush(): a view that
-    // hears of each row by itself costs far more than the listing, and the Process command
-    // handles no events while it appends, so nothing could be shown in between anyway.
+    // hears of each row by itself costs far more than the listing. The window flushes when it
+    // draws the lines found so far during a listing, and once when the listing ends.
     void append(prime::ItemText line) { lines_.push_back(line); }
 
     // Announces every line stored since the last flush() or clear() to the views, in one
