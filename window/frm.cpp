@@ -123,8 +123,9 @@ void keepOffTaskbar(QWidget& window) {
 // How often a long listing shows the lines found so far: a few times a second.
 constexpr std::chrono::milliseconds kProgressInterval{250};
 
-// Lines yielded between two looks at the clock. A look costs about 30 ns and a line about a
-// microsecond near the start of the Bound range, so a look at every line would cost the listing
+// Lines yielded between two looks at the clock. A look at steady_clock costs about 30 ns and a
+// line about a microsecond near the start of the Bound range (AMD EPYC, Zen 5, through
+// `./benchmark --benchmark_filter=window/click`), so a look at every line would cost the listing
 // a few per cent; one in 256 costs nothing measurable. Primes are never far apart, so 256 lines
 // take a few milliseconds at most, anywhere in the range.
 constexpr int kLinesPerClockCheck = 256;
