@@ -1,5 +1,5 @@
-# Sourced by ./test and ./run: installs the Debian packages the build needs, skipping those
-# already installed so that a second run costs nothing.
+# Sourced by ./test, ./run, ./benchmark and tools/make_images.sh: installs the Debian packages
+# they need, skipping those already installed so that a second run costs nothing.
 
 # ensure_packages NAME...
 ensure_packages() {
