@@ -44,6 +44,9 @@ WINDOW_TEST_PACKAGES=(xvfb x11-utils openbox xfwm4 dbus-daemon libxcb-xtest0-dev
 # python3, and xdotool for real X input.
 WINDOW_TEST_PACKAGES+=(dbus-bin at-spi2-core python3-pyatspi xdotool)
 
+# The lint of ./test: clang-tidy over the program's sources.
+LINT_PACKAGES=(clang-tidy)
+
 # The fuzz build of ./test: clang and its sanitizer and libFuzzer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
