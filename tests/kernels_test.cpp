@@ -1,6 +1,7 @@
-// Every kernel of the fast listing against the literal method of prime/plain_listing.h, and the
-// pieces the kernels are built from: the first divisor found without a square root, and the
-// divisibility test by multiplication.
+// Every kernel against the literal method of prime/plain_listing.h, and the pieces the kernels
+// are built from: the first divisor found without a square root, and the divisibility test by
+// multiplication. The AVX-512 kernel runs twice where the processor has AVX-512F: natively
+// ("avx512") and through SIMDe ("avx512-simde"); elsewhere only the latter runs.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -11,14 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include "prime/fast_listing.h"
+#include "prime/kernels/divisor_table.h"
+#include "prime/kernels/kernel_code.h"
+#include "prime/kernels/kernels.h"
 #include "prime/plain_listing.h"
 
 namespace prime {
-
-void PrintTo(Kernel kernel, std::ostream* out) {
-    *out << KernelName(kernel);
-}
 
 namespace {
 
@@ -30,18 +29,39 @@ std::vector<Bound> PlainListed(Bound start, Bound end) {
     return lines;
 }
 
-class KernelTest : public testing::TestWithParam<Kernel> {
+// A kernel under test: one of the build's, or the AVX-512 kernel built against SIMDe.
+struct TestedKernel {
+    std::string name;
+    kernels::KernelCode code;
+    bool supported;
+};
+
+void PrintTo(const TestedKernel& kernel, std::ostream* out) {
+    *out << kernel.name;
+}
+
+std::vector<TestedKernel> TestedKernels() {
+    std::vector<TestedKernel> tested;
+    for (const Kernel kernel : AllKernels()) {
+        tested.push_back(
+            {std::string(KernelName(kernel)), kernels::CodeOf(kernel), KernelSupported(kernel)});
+    }
+    tested.push_back({"avx512-simde", {kernels::FindAvx512Simde, kernels::kAvx512Width}, true});
+    return tested;
+}
+
+class KernelTest : public testing::TestWithParam<TestedKernel> {
   protected:
     void SetUp() override {
-        if (!KernelSupported(GetParam())) {
-            GTEST_SKIP() << "this processor cannot run the " << KernelName(GetParam()) << " kernel";
+        if (!GetParam().supported) {
+            GTEST_SKIP() << "this processor cannot run the " << GetParam().name << " kernel";
         }
     }
 
     std::vector<Bound> Listed(Bound start, Bound end) const {
         std::vector<Bound> lines;
-        ListPrimesWith(GetParam(), start, end,
-                       [&lines](ItemText line) { lines.push_back(line.value()); });
+        kernels::ListPrimesWith(GetParam().code, start, end,
+                                [&lines](ItemText line) { lines.push_back(line.value()); });
         return lines;
     }
 
@@ -49,7 +69,7 @@ class KernelTest : public testing::TestWithParam<Kernel> {
     void ExpectSameAsPlain(const std::vector<std::pair<Bound, Bound>>& ranges) const {
         for (const auto& [start, end] : ranges) {
             ASSERT_EQ(Listed(start, end), PlainListed(start, end))
-                << KernelName(GetParam()) << " on [" << start << ", " << end << "]";
+                << GetParam().name << " on [" << start << ", " << end << "]";
         }
     }
 };
@@ -112,31 +132,33 @@ TEST_P(KernelTest, AroundTheStepsOfTheFirstDivisor) {
     }
     std::vector<std::pair<Bound, Bound>> ranges;
     for (const std::int64_t k : roots) {
-        const std::int64_t step = fast::LastWithRoot(k);
+        const std::int64_t step = kernels::LastWithRoot(k);
         ranges.emplace_back(static_cast<Bound>(std::max<std::int64_t>(0, step - 8)),
                             static_cast<Bound>(std::min<std::int64_t>(kMax, step + 8)));
     }
     ExpectSameAsPlain(ranges);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest, testing::ValuesIn(AllKernels()),
-                         [](const testing::TestParamInfo<Kernel>& kernel) {
-                             return std::string(KernelName(kernel.param));
+INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest, testing::ValuesIn(TestedKernels()),
+                         [](const testing::TestParamInfo<TestedKernel>& kernel) {
+                             std::string name = kernel.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
                          });
 
 // At every step point of the whole Bound range, the first divisor that the kernels step to is
 // the one the plain method computes with a square root: LastWithRoot(k) still starts from k,
 // the next candidate from k + 1. RootOf, which starts each walk, agrees at both.
 TEST(FirstDivisorTest, StepsExactlyWhereTheSquareRootRounds) {
-    for (std::int64_t k = 1; fast::LastWithRoot(k) <= kMax; ++k) {
-        const std::int64_t last = fast::LastWithRoot(k);
+    for (std::int64_t k = 1; kernels::LastWithRoot(k) <= kMax; ++k) {
+        const std::int64_t last = kernels::LastWithRoot(k);
         ASSERT_EQ(plain::FirstDivisor(static_cast<Bound>(last)), k) << "at " << last;
-        ASSERT_EQ(fast::RootOf(last), k) << "at " << last;
+        ASSERT_EQ(kernels::RootOf(last), k) << "at " << last;
         ASSERT_EQ(plain::FirstDivisor(static_cast<Bound>(last + 1)), k + 1) << "at " << last + 1;
-        ASSERT_EQ(fast::RootOf(last + 1), k + 1) << "at " << last + 1;
+        ASSERT_EQ(kernels::RootOf(last + 1), k + 1) << "at " << last + 1;
     }
     for (const Bound i : {0, 1, 2, 3, kMax - 1, kMax}) {
-        EXPECT_EQ(fast::RootOf(i), plain::FirstDivisor(i)) << "at " << i;
+        EXPECT_EQ(kernels::RootOf(i), plain::FirstDivisor(i)) << "at " << i;
     }
 }
 
@@ -144,8 +166,8 @@ TEST(FirstDivisorTest, StepsExactlyWhereTheSquareRootRounds) {
 // multiples where it is closest to failing: the smallest ones and the largest below 2^31, and
 // their neighbours.
 TEST(DivisorTableTest, AgreesWithTheRemainderForEveryDivisor) {
-    const fast::DivisorTable table(kMax, fast::BlockWidth(Kernel::kAvx2));
-    const std::int64_t root = fast::RootOf(kMax);
+    const kernels::DivisorTable table(kMax, kernels::kAvx2Width);
+    const std::int64_t root = kernels::RootOf(kMax);
     for (std::int64_t j = 2; j <= root; ++j) {
         const std::uint32_t inverse = table.inverse(j);
         const std::uint32_t mask = table.mask(j);
@@ -162,12 +184,12 @@ TEST(DivisorTableTest, AgreesWithTheRemainderForEveryDivisor) {
 // In the class arrangement, the odd divisors, those = 2 mod 4 and those = 4 mod 8 of every block
 // from 64 on share the one mask that the kernel broadcasts for them.
 TEST(DivisorTableTest, ClassesShareTheirMask) {
-    const fast::DivisorTable table(kMax, fast::DivisorTable::kClassWidth);
-    for (std::int64_t c = 1; c <= fast::RootOf(kMax) / 64; ++c) {
-        const std::uint32_t* shared = table.block(c) + fast::DivisorTable::kClassMasks;
+    const kernels::DivisorTable table(kMax, kernels::DivisorTable::kClassWidth);
+    for (std::int64_t c = 1; c <= kernels::RootOf(kMax) / 64; ++c) {
+        const std::uint32_t* shared = table.block(c) + kernels::DivisorTable::kClassMasks;
         for (int k = 0; k < 56; ++k) {
-            const std::int64_t j = 64 * c + fast::DivisorTable::ClassOffset(k);
-            if (j <= fast::RootOf(kMax)) {
+            const std::int64_t j = 64 * c + kernels::DivisorTable::ClassOffset(k);
+            if (j <= kernels::RootOf(kMax)) {
                 ASSERT_EQ(table.mask(j), shared[k < 32 ? 0 : k < 48 ? 1 : 2]) << "divisor " << j;
             }
         }
@@ -178,11 +200,12 @@ TEST(DivisorTableTest, ClassesShareTheirMask) {
 // trials (i >= 3), in the layout of every kernel.
 TEST(DivisorTableTest, FillersNeverDivide) {
     for (const Kernel kernel : AllKernels()) {
-        const int width = fast::BlockWidth(kernel);
-        const fast::DivisorTable table(1000, width);  // RootOf(1000) = 32
+        const int width = kernels::CodeOf(kernel).table_width;
+        const kernels::DivisorTable table(1000, width);  // RootOf(1000) = 32
         std::vector<std::int64_t> fillers;
-        const std::int64_t below =
-            width == fast::DivisorTable::kClassWidth ? 0 : fast::DivisorTable::kFillBlocks * width;
+        const std::int64_t below = width == kernels::DivisorTable::kClassWidth
+                                       ? 0
+                                       : kernels::DivisorTable::kFillBlocks * width;
         for (std::int64_t j = -below; j < 2; ++j) {
             fillers.push_back(j);
         }
