@@ -3,6 +3,7 @@
 // multiplication. The AVX-512 kernel runs twice where the processor has AVX-512F: natively
 // ("avx512") and through SIMDe ("avx512-simde"); elsewhere only the latter runs.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <ostream>
@@ -34,6 +35,7 @@ struct TestedKernel {
     std::string name;
     kernels::KernelCode code;
     bool supported;
+    bool emulated;  // through SIMDe: many times slower, so some tests take a sample
 };
 
 void PrintTo(const TestedKernel& kernel, std::ostream* out) {
@@ -43,10 +45,11 @@ void PrintTo(const TestedKernel& kernel, std::ostream* out) {
 std::vector<TestedKernel> TestedKernels() {
     std::vector<TestedKernel> tested;
     for (const Kernel kernel : AllKernels()) {
-        tested.push_back(
-            {std::string(KernelName(kernel)), kernels::CodeOf(kernel), KernelSupported(kernel)});
+        tested.push_back({std::string(KernelName(kernel)), kernels::CodeOf(kernel),
+                          KernelSupported(kernel), false});
     }
-    tested.push_back({"avx512-simde", {kernels::FindAvx512Simde, kernels::kAvx512Width}, true});
+    tested.push_back(
+        {"avx512-simde", {kernels::FindAvx512Simde, kernels::Layout::kSorted128}, true, true});
     return tested;
 }
 
@@ -90,11 +93,15 @@ TEST_P(KernelTest, KnownCases) {
     EXPECT_EQ(Listed(10, 30), (std::vector<Bound>{11, 13, 17, 19, 23, 29}));
 }
 
+// Every range up to 400, where the first block of every kernel holds all the trials; for an
+// emulated kernel, every end with the starts 0-3, the last three before it and every 17th.
 TEST_P(KernelTest, EveryRangeUpTo400) {
     std::vector<std::pair<Bound, Bound>> ranges;
     for (Bound end = 1; end <= 400; ++end) {
         for (Bound start = 0; start < end; ++start) {
-            ranges.emplace_back(start, end);
+            if (!GetParam().emulated || start <= 3 || end - start <= 3 || start % 17 == 0) {
+                ranges.emplace_back(start, end);
+            }
         }
     }
     ExpectSameAsPlain(ranges);
@@ -162,13 +169,12 @@ TEST(FirstDivisorTest, StepsExactlyWhereTheSquareRootRounds) {
     }
 }
 
-// The multiplication test agrees with the remainder for every divisor of the table, at the
-// multiples where it is closest to failing: the smallest ones and the largest below 2^31, and
-// their neighbours.
-TEST(DivisorTableTest, AgreesWithTheRemainderForEveryDivisor) {
-    const kernels::DivisorTable table(kMax, kernels::kAvx2Width);
-    const std::int64_t root = kernels::RootOf(kMax);
-    for (std::int64_t j = 2; j <= root; ++j) {
+// The test by mask (Layout::kRuns4) agrees with the remainder for every divisor of the table,
+// at the multiples where it is closest to failing: the smallest ones and the largest below
+// 2^31, and their neighbours.
+TEST(DivisorTableTest, MaskTestAgreesWithTheRemainderForEveryDivisor) {
+    const kernels::DivisorTable table(kMax, kernels::Layout::kRuns4);
+    for (std::int64_t j = 2; j <= table.root(); ++j) {
         const std::uint32_t inverse = table.inverse(j);
         const std::uint32_t mask = table.mask(j);
         for (const std::int64_t multiple : {j, 2 * j, 3 * j, kMax / j * j, (kMax / j - 1) * j}) {
@@ -181,42 +187,107 @@ TEST(DivisorTableTest, AgreesWithTheRemainderForEveryDivisor) {
     }
 }
 
-// In the class arrangement, the odd divisors, those = 2 mod 4 and those = 4 mod 8 of every block
-// from 64 on share the one mask that the kernel broadcasts for them.
-TEST(DivisorTableTest, ClassesShareTheirMask) {
-    const kernels::DivisorTable table(kMax, kernels::DivisorTable::kClassWidth);
-    for (std::int64_t c = 1; c <= kernels::RootOf(kMax) / 64; ++c) {
-        const std::uint32_t* shared = table.block(c) + kernels::DivisorTable::kClassMasks;
-        for (int k = 0; k < 56; ++k) {
-            const std::int64_t j = 64 * c + kernels::DivisorTable::ClassOffset(k);
-            if (j <= kernels::RootOf(kMax)) {
-                ASSERT_EQ(table.mask(j), shared[k < 32 ? 0 : k < 48 ? 1 : 2]) << "divisor " << j;
+// The inequalities that the test by threshold (Layout::kSorted128, README.md) rests on, for
+// every divisor of the table made for the largest Bound, the last block's fillers above the
+// root included: for j = 2^s * d (d odd), L = floor(log2 j), T = 2^(31 - L) and i < 2^31,
+//  - every quotient i / j lies below T, so a multiple of j gives a product below T;
+//  - every product of a non-multiple of d is at least T: floor((2^32 - 1) / d) >= T - 1, the
+//    multiples of d taking the products 0 .. floor((2^32 - 1) / d);
+//  - a candidate that 2^s does not divide is rotated to at least 2^(32 - s), so a multiple of d
+//    among those has a quotient, its product, of at least T;
+//  - every block from 128 on has one L, so one T serves it; block 0's masks are ~(T - 1).
+// And the table holds, in each divisor's slot, the inverse of its odd part.
+TEST(DivisorTableTest, ThresholdTestInequalitiesHoldForEveryDivisor) {
+    const kernels::DivisorTable table(kMax, kernels::Layout::kSorted128);
+    const std::int64_t last = (table.root() / 128 + 1) * 128 - 1;
+    ASSERT_GE(last, 46341);
+    for (std::int64_t j = 2; j <= last; ++j) {
+        const auto divisor = static_cast<std::uint64_t>(j);
+        const int s = std::countr_zero(divisor);
+        const std::uint64_t d = divisor >> s;
+        const int l = static_cast<int>(std::bit_width(divisor)) - 1;
+        const std::uint64_t t = std::uint64_t{1} << (31 - l);
+        ASSERT_EQ(table.inverse(j), kernels::InverseOfOdd(static_cast<std::uint32_t>(d)));
+        ASSERT_EQ(static_cast<std::uint32_t>(table.inverse(j) * d), 1U) << "inverse of " << d;
+        ASSERT_LT(static_cast<std::uint64_t>(kMax) / divisor, t) << "divisor " << j;
+        ASSERT_GE(0xFFFFFFFFULL / d, t - 1) << "divisor " << j;
+        if (s >= 1) {
+            const std::uint64_t lowest = std::uint64_t{1} << (32 - s);
+            ASSERT_GE((lowest + d - 1) / d, t) << "divisor " << j;
+        }
+        if (j >= 128) {
+            ASSERT_EQ(std::bit_width(static_cast<std::uint64_t>(j / 128 * 128)),
+                      std::bit_width(divisor))
+                << "divisor " << j;
+        } else {
+            ASSERT_EQ(table.mask(j), ~static_cast<std::uint32_t>(t - 1)) << "divisor " << j;
+        }
+    }
+}
+
+// The test by threshold itself, on the candidate rotated by the divisor's power of two, agrees
+// with the remainder for every divisor at the candidates where it is closest to failing: the
+// smallest and largest multiples below 2^31, their neighbours, and the candidates just off a
+// multiple of the divisor's odd part or of its power of two.
+TEST(DivisorTableTest, ThresholdTestAgreesWithTheRemainderForEveryDivisor) {
+    const kernels::DivisorTable table(kMax, kernels::Layout::kSorted128);
+    for (std::int64_t j = 2; j <= table.root(); ++j) {
+        const auto divisor = static_cast<std::uint32_t>(j);
+        const int s = std::countr_zero(divisor);
+        const std::int64_t d = j >> s;
+        const int l = static_cast<int>(std::bit_width(divisor)) - 1;
+        const std::uint32_t threshold = 1U << (31 - l);
+        const auto divides = [&](std::int64_t i) {
+            return std::rotr(static_cast<std::uint32_t>(i), s) * table.inverse(j) < threshold;
+        };
+        for (const std::int64_t near :
+             {j, 2 * j, 3 * j, d, 2 * d, kMax / j * j, (kMax / j - 1) * j, kMax / d * d}) {
+            for (std::int64_t i = std::max<std::int64_t>(near - 2, 0);
+                 i <= std::min<std::int64_t>(near + 2, kMax); ++i) {
+                ASSERT_EQ(divides(i), i % j == 0) << i << " by " << j;
             }
         }
     }
 }
 
-// The fillers below divisor 2 and above RootOf(end) in its block pass for no candidate that has
-// trials (i >= 3), in the layout of every kernel.
+// The slots of a block of Layout::kSorted128 hold every offset 0..127 once, sorted by the power
+// of two in it.
+TEST(DivisorTableTest, SortedSlotsHoldEveryOffsetOnce) {
+    std::vector<int> seen(128, 0);
+    for (int k = 0; k < 128; ++k) {
+        const int offset = kernels::DivisorTable::SortedOffset(k);
+        ASSERT_LT(offset, 128);
+        ++seen[static_cast<std::size_t>(offset)];
+        if (k < 127) {
+            EXPECT_EQ(std::countr_zero(static_cast<unsigned>(offset)),
+                      kernels::DivisorTable::SortedShift(k))
+                << "slot " << k;
+        }
+        if (k > 0) {
+            EXPECT_LE(kernels::DivisorTable::SortedShift(k - 1),
+                      kernels::DivisorTable::SortedShift(k));
+        }
+    }
+    EXPECT_EQ(seen, std::vector<int>(128, 1));
+}
+
+// The fillers below divisor 2, and above the root in the last block of Layout::kRuns4, pass the
+// test by mask for no candidate that has trials (i >= 3).
 TEST(DivisorTableTest, FillersNeverDivide) {
-    for (const Kernel kernel : AllKernels()) {
-        const int width = kernels::CodeOf(kernel).table_width;
-        const kernels::DivisorTable table(1000, width);  // RootOf(1000) = 32
-        std::vector<std::int64_t> fillers;
-        const std::int64_t below = width == kernels::DivisorTable::kClassWidth
-                                       ? 0
-                                       : kernels::DivisorTable::kFillBlocks * width;
-        for (std::int64_t j = -below; j < 2; ++j) {
-            fillers.push_back(j);
-        }
-        for (std::int64_t j = 33; j < (32 / width + 1) * width; ++j) {
-            fillers.push_back(j);
-        }
-        for (const std::int64_t j : fillers) {
-            for (const std::uint32_t i : {3U, 4U, 1U << 30, static_cast<std::uint32_t>(kMax)}) {
-                EXPECT_NE((i * table.inverse(j)) & table.mask(j), 0U)
-                    << KernelName(kernel) << ", filler " << j;
-            }
+    const kernels::DivisorTable runs(1000, kernels::Layout::kRuns4);  // RootOf(1000) = 32
+    const kernels::DivisorTable sorted(1000, kernels::Layout::kSorted128);
+    std::vector<std::pair<const kernels::DivisorTable*, std::int64_t>> fillers;
+    for (std::int64_t j = -4 * kernels::DivisorTable::kFillBlocks; j < 2; ++j) {
+        fillers.emplace_back(&runs, j);
+    }
+    for (std::int64_t j = 33; j < 36; ++j) {
+        fillers.emplace_back(&runs, j);
+    }
+    fillers.emplace_back(&sorted, 0);
+    fillers.emplace_back(&sorted, 1);
+    for (const auto& [table, j] : fillers) {
+        for (const std::uint32_t i : {3U, 4U, 1U << 30, static_cast<std::uint32_t>(kMax)}) {
+            EXPECT_NE((i * table->inverse(j)) & table->mask(j), 0U) << "filler " << j;
         }
     }
 }

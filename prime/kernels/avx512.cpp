@@ -1,4 +1,5 @@
-// The AVX-512 kernel: vectors of 16 lanes, the dividing lanes read into mask registers.
+// The AVX-512 kernel: vectors of 16 lanes, blocks of 128 divisors tested against one threshold,
+// the lanes shut out and the result read through mask registers.
 //
 // This file is compiled twice. In the library, natively, for processors with AVX-512F (the
 // dispatch asks the processor). In the tests, a second time with PRIME_AVX512_SIMDE defined,
@@ -13,6 +14,8 @@
 #include <immintrin.h>
 #endif
 
+#include <array>
+#include <bit>
 #include <cstdint>
 
 #include "prime/kernels/divisor_table.h"
@@ -27,6 +30,11 @@
 #else
 #pragma GCC push_options
 #pragma GCC target("avx512f")
+// GCC 12 warns of the undefined first operand that its own headers give some AVX-512
+// intrinsics once they are inlined (GCC bug 105593).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 #endif
 
@@ -39,45 +47,170 @@ namespace {
 // A mask register's 16 lanes.
 using Lanes = std::uint16_t;
 
-// The lanes of one block of 16 whose divisor divides the candidate, among those in `lanes`.
-[[gnu::always_inline]] inline Lanes DividesAvx512(__m512i candidate, const std::uint32_t* block,
-                                                  Lanes lanes) {
-    const __m512i inverses = _mm512_load_si512(block);
-    const __m512i masks = _mm512_load_si512(block + 16);
-    // lanes & ~test rather than testn: SIMDe 0.7.4 lacks _mm512_mask_testn_epi32_mask.
-    return static_cast<Lanes>(
-        lanes & ~_mm512_test_epi32_mask(_mm512_mullo_epi32(candidate, inverses), masks));
-}
+// A block of Layout::kSorted128 is 8 vectors of 16 slots: vectors 0-3 hold the odd divisors,
+// 4-5 those with one factor 2, 6 two, and vector 7 the rest, whose powers of two differ from
+// lane to lane: 3 (8 lanes), 4 (4), 5 (2), 6 and, in lane 15, that of 128c.
+constexpr int kVectors = 8;
 
-// Blocks of 16 divisors; 64 per step, the dividing lanes read straight into mask registers.
-[[gnu::always_inline]] inline bool HasDivisorAvx512(const DivisorTable& table, std::int64_t i,
-                                                    std::int64_t root) {
-    const __m512i candidate = _mm512_set1_epi32(static_cast<int>(i));
-    std::int64_t b = root / 16;
-    const auto within = static_cast<Lanes>((2U << (root % 16)) - 1U);
-    if (DividesAvx512(candidate, table.block(b), within) != 0) {
-        return true;
+// The offset from 128c of the divisor in each slot, for shutting out the lanes above r.
+alignas(64) constexpr std::array<std::int32_t, 128> kOffsets = [] {
+    std::array<std::int32_t, 128> offsets{};
+    for (int k = 0; k < 128; ++k) {
+        offsets[static_cast<std::size_t>(k)] = DivisorTable::SortedOffset(k);
     }
-    const auto all = static_cast<Lanes>(0xFFFF);
-    for (--b; b >= 0; b -= 4) {
-        const unsigned found =
-            static_cast<unsigned>(DividesAvx512(candidate, table.block(b), all)) |
-            static_cast<unsigned>(DividesAvx512(candidate, table.block(b - 1), all)) |
-            static_cast<unsigned>(DividesAvx512(candidate, table.block(b - 2), all)) |
-            static_cast<unsigned>(DividesAvx512(candidate, table.block(b - 3), all));
-        if (found != 0) {
-            return true;
+    return offsets;
+}();
+
+// The rotations of the lanes of vector 7 in block c: kMixedShifts[0] for block 0, whose lane
+// 15 holds the filler 0 (tested on the candidate itself), kMixedShifts[1 + t] for the blocks c
+// with t = countr_zero(c) <= 8, whose lane 15 holds 128c = 2^(7 + t) * odd.
+constexpr int kMixed = 10;
+alignas(64) constexpr auto kMixedShifts = [] {
+    std::array<std::array<std::int32_t, 16>, kMixed> shifts{};
+    for (int t = 0; t < kMixed; ++t) {
+        for (int k = 0; k < 16; ++k) {
+            const int slot = 112 + k;
+            shifts[static_cast<std::size_t>(t)][static_cast<std::size_t>(k)] =
+                slot < 127 ? DivisorTable::SortedShift(slot)
+                : t == 0   ? 0
+                           : 6 + t;
         }
     }
-    return false;
+    return shifts;
+}();
+
+[[gnu::always_inline]] inline __m512i Load(const void* words) {
+    return _mm512_load_si512(words);
+}
+
+// The candidate rotated right by each vector's power of two (README.md: a divisor j = 2^s * d
+// of the candidate i is found by the rotation of i by s and the inverse of d). The rotations by
+// 0-2 are broadcast once per candidate; vector 7's, one per lane, are made per block with one
+// vprorvd.
+class Rotated {
+  public:
+    explicit Rotated(std::uint32_t i) : candidate_(_mm512_set1_epi32(static_cast<int>(i))) {
+        for (int s = 0; s < 3; ++s) {
+            by_[s] = _mm512_set1_epi32(static_cast<int>(std::rotr(i, s)));
+        }
+    }
+
+    // The multiplicand of vector v of block c.
+    [[gnu::always_inline]] __m512i Of(int v, std::int64_t c) const {
+        if (v < 4) {
+            return by_[0];
+        }
+        if (v < 6) {
+            return by_[1];
+        }
+        if (v < 7) {
+            return by_[2];
+        }
+        const int t = c == 0 ? 0 : 1 + std::countr_zero(static_cast<std::uint64_t>(c));
+        return _mm512_rorv_epi32(candidate_,
+                                 Load(kMixedShifts[static_cast<std::size_t>(t)].data()));
+    }
+
+  private:
+    __m512i candidate_;
+    __m512i by_[3];
+};
+
+// The products of the candidate with the inverses of block c, their smallest per lane. Lanes
+// outside `within(v)` get all ones, which neither test passes; `lane` then applies the mask.
+template <class Within, class Lane>
+[[gnu::always_inline]] inline __m512i Least(const Rotated& x, const std::uint32_t* block,
+                                            std::int64_t c, Within within, Lane lane) {
+    const __m512i ones = _mm512_set1_epi32(-1);
+    __m512i least[2];
+#pragma GCC unroll 16
+    for (int v = 0; v < kVectors; ++v) {
+        const __m512i product =
+            lane(v, _mm512_mask_mullo_epi32(ones, within(v), x.Of(v, c), Load(block + 16 * v)));
+        least[v % 2] = v < 2 ? product : _mm512_min_epu32(least[v % 2], product);
+    }
+    return _mm512_min_epu32(least[0], least[1]);
+}
+
+// Every lane.
+struct All {
+    [[gnu::always_inline]] Lanes operator()(int) const { return static_cast<Lanes>(0xFFFF); }
+};
+
+// The lanes whose offset is at most `limit`.
+[[gnu::always_inline]] inline auto Within(std::int64_t limit) {
+    const __m512i top = _mm512_set1_epi32(static_cast<int>(limit));
+    return [top](int v) {
+        return static_cast<Lanes>(_mm512_cmple_epu32_mask(Load(kOffsets.data() + 16 * v), top));
+    };
+}
+
+// Leaves each product as it is.
+struct AsIs {
+    [[gnu::always_inline]] __m512i operator()(int, __m512i product) const { return product; }
+};
+
+// 2^(31 - L) - 1 for the divisors 128c .. 128c + 127 of block c >= 1, L = floor(log2 128c):
+// a divisor of the block divides the candidate exactly when its product is at most this.
+[[gnu::always_inline]] inline __m512i ThresholdOf(std::int64_t c) {
+    const int l = 7 + static_cast<int>(std::bit_width(static_cast<std::uint64_t>(c))) - 1;
+    return _mm512_set1_epi32(static_cast<int>((1U << (31 - l)) - 1U));
+}
+
+[[gnu::always_inline]] inline bool AnyAtMost(__m512i values, __m512i limit) {
+    return _mm512_cmple_epu32_mask(values, limit) != 0;
+}
+
+// Block 0, divisors 0 .. limit, each lane with its own mask (their floor(log2 j) differ).
+template <class Within>
+[[gnu::always_inline]] inline bool FirstBlockHasDivisor(const DivisorTable& table, const Rotated& x,
+                                                        Within within) {
+    const std::uint32_t* masks = table.first_block_masks();
+    const auto masked = [masks](int v, __m512i product) {
+        return _mm512_and_si512(product, Load(masks + 16 * v));
+    };
+    const __m512i least = Least(x, table.block(0), 0, within, masked);
+    return _mm512_cmpeq_epi32_mask(least, _mm512_setzero_si512()) != 0;
 }
 
 class Avx512Trials {
   public:
     explicit Avx512Trials(const DivisorTable& table) : table_(table) {}
 
+    // From the block that holds r, its lanes above r shut out, down to block 0. Between them,
+    // two blocks per step with one test, never across a power of two of the divisors (the
+    // blocks of a step share their threshold).
     bool HasDivisor(std::int64_t i, std::int64_t root) const {
-        return HasDivisorAvx512(table_, i, root);
+        const Rotated x(static_cast<std::uint32_t>(i));
+        std::int64_t c = root / 128;
+        if (c == 0) {
+            return FirstBlockHasDivisor(table_, x, Within(root));
+        }
+        if (AnyAtMost(Least(x, table_.block(c), c, Within(root - 128 * c), AsIs{}),
+                      ThresholdOf(c))) {
+            return true;
+        }
+        for (--c; c >= 1;) {
+            // The blocks c down to `low` share floor(log2 j).
+            const auto low =
+                static_cast<std::int64_t>(std::bit_floor(static_cast<std::uint64_t>(c)));
+            const __m512i threshold = ThresholdOf(c);
+            for (; c > low; c -= 2) {
+                const __m512i least =
+                    _mm512_min_epu32(Least(x, table_.block(c), c, All{}, AsIs{}),
+                                     Least(x, table_.block(c - 1), c - 1, All{}, AsIs{}));
+                if (AnyAtMost(least, threshold)) {
+                    return true;
+                }
+            }
+            if (c == low) {
+                if (AnyAtMost(Least(x, table_.block(c), c, All{}, AsIs{}), threshold)) {
+                    return true;
+                }
+                --c;
+            }
+        }
+        return FirstBlockHasDivisor(table_, x, All{});
     }
 
   private:
@@ -102,6 +235,7 @@ std::int64_t FindAvx512(const DivisorTable& table, Cursor& cursor, std::int64_t 
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
+#pragma GCC diagnostic pop
 #pragma GCC pop_options
 #endif
 #endif

@@ -79,7 +79,7 @@ void ListPrimesWith(KernelCode code, Bound start, Bound end, LineSink sink) {
     if (start <= 2 && 2 <= end) {
         sink(ItemText(2));
     }
-    const DivisorTable table(end, code.table_width);
+    const DivisorTable table(end, code.layout);
     const std::int64_t root = RootOf(start);
     Cursor cursor{start, root, LastWithRoot(root)};
     // 64-bit candidates: stepping past the largest Bound cannot wrap.

@@ -1,7 +1,9 @@
-// The constants of the kernels' divisibility test, prepared once per listing, and the first
-// divisor of a candidate found with integers only.
+// The constants of the kernels' divisibility tests, prepared once per listing, and the first
+// divisor of a candidate found with integers only. The tests and their proofs are in
+// prime/kernels/README.md.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -20,65 +22,83 @@ constexpr std::int64_t LastWithRoot(std::int64_t k) {
     return k * k + k;
 }
 
-// The constants of the divisibility test for every divisor 2..RootOf(end), prepared once per
-// listing. For a divisor j = 2^s * d with d odd, inverse(j) is the inverse of d modulo 2^32 and
-// mask(j) = (2^s - 1) | (2^32 - 2^(31 - floor(log2 d))); then, for 0 <= i < 2^31,
-//     j divides i  exactly when  (i * inverse(j) mod 2^32) & mask(j) == 0.
-// The proof is in prime/kernels/README.md.
-//
-// Two arrangements serve the kernels, chosen by `width`:
-//  - width 1, 4 or 16: blocks of `width` consecutive divisors, block b holding the inverses
-//    of the divisors width*b .. width*b + width - 1 and then their masks, so that a vector step
-//    reads one aligned stretch of memory. kFillBlocks whole blocks below block 0 hold fillers.
-//  - width kClassWidth (64): blocks of 64 consecutive divisors 64c .. 64c + 63, each laid out
-//    as 8 vectors of 8 lanes sorted by the power of two in the divisor (ClassOffset gives the
-//    divisor of each slot): vectors 0-3 the odd divisors, 4-5 those = 2 mod 4, 6 those = 4 mod
-//    8, 7 those = 0 mod 8. Then come the 64 masks in the same order, then, at kClassMasks, the
-//    one mask that all divisors of each of the first three classes share when c >= 1 (their
-//    floor(log2 j) is the same throughout a block of 64 from 64 on). A step thus loads the
-//    inverses, the masks of vector 7, and three broadcast words.
-// Divisors 0 and 1 and those above RootOf(end) in the last block hold fillers too (inverse 1,
-// mask all ones), which no candidate with trials (i >= 3) passes: i * 1 & ~0 = i != 0.
+// The inverse of an odd d modulo 2^32.
+std::uint32_t InverseOfOdd(std::uint32_t d);
+
+// The two arrangements of the table, one per kind of kernel.
+enum class Layout {
+    // Blocks of 4 consecutive divisors 4b .. 4b + 3: their 4 inverses, then their 4 masks, for
+    // the test by mask on the candidate itself. kFillBlocks blocks of fillers below block 0.
+    // For the portable and the SSE2 kernels.
+    kRuns4,
+    // Blocks of 128 consecutive divisors 128c .. 128c + 127, for the test by threshold on the
+    // candidate rotated by each divisor's power of two: the 128 inverses of the divisors' odd
+    // parts, in slots sorted by that power (SortedOffset), so that a vector of 8 or 16 slots
+    // needs one rotation of the candidate, except the last vector. Block 0, whose divisors
+    // differ in floor(log2 j), also has a mask per slot (first_block_masks). For the AVX2 and
+    // the AVX-512 kernels.
+    kSorted128,
+};
+
 class DivisorTable {
   public:
     static constexpr std::int64_t kFillBlocks = 4;
-    static constexpr int kClassWidth = 64;
-    static constexpr int kClassMasks = 128;  // in a block of the class arrangement
-    static constexpr int kClassBlockWords = 144;
+    static constexpr int kSortedWidth = 128;
 
-    // Precondition: 0 <= end; width is 1, 4, 16 or kClassWidth.
-    DivisorTable(Bound end, int width);
+    // Precondition: 0 <= end.
+    DivisorTable(Bound end, Layout layout);
     DivisorTable(const DivisorTable&) = delete;
     DivisorTable& operator=(const DivisorTable&) = delete;
 
-    int width() const { return width_; }
+    Layout layout() const { return layout_; }
 
-    // Block b, aligned to 64 bytes or (for widths under 8) to 8 * width bytes: width inverses
-    // then width masks, or a block of the class arrangement.
-    // Precondition: -kFillBlocks <= b <= RootOf(end) / width, and 0 <= b for kClassWidth.
+    // RootOf(end): the largest divisor that the table serves.
+    std::int64_t root() const { return root_; }
+
+    // Block b, aligned to 64 bytes. kRuns4: -kFillBlocks <= b <= root() / 4, 8 words.
+    // kSorted128: 0 <= b <= root() / 128, 128 words.
     const std::uint32_t* block(std::int64_t b) const { return base_ + b * block_words_; }
 
-    // The constants of divisor j. Precondition: -kFillBlocks * width <= j <= RootOf(end), and
-    // 0 <= j for kClassWidth.
-    std::uint32_t inverse(std::int64_t j) const;
+    // kSorted128: the 128 masks of block 0, in slot order, aligned to 64 bytes.
+    const std::uint32_t* first_block_masks() const { return base_ - kSortedWidth; }
+
+    // The constants of divisor j as stored. Precondition: kRuns4: -4 * kFillBlocks <= j <
+    // 4 * (root() / 4 + 1); kSorted128: 0 <= j < 128 * (root() / 128 + 1), and j < 128 for
+    // mask().
+    std::uint32_t inverse(std::int64_t j) const { return base_[Index(j)]; }
     std::uint32_t mask(std::int64_t j) const;
 
-    // The offset from 64c of the divisor in slot 0 <= k < 64 of a block of the class
-    // arrangement (vector k / 8, lane k % 8).
-    static constexpr int ClassOffset(int k) {
-        const int v = k / 8;
-        const int l = k % 8;
-        return v < 4    ? 16 * v + 2 * l + 1
-               : v < 6  ? 32 * (v - 4) + 4 * l + 2
-               : v == 6 ? 8 * l + 4
-                        : 8 * l;
+    // The offset from 128c of the divisor in slot 0 <= k < 128 of a block of kSorted128:
+    // slots 0-63 hold the offsets 2^0 * odd, 64-95 the 2^1 * odd, 96-111 the 2^2 * odd, and so
+    // on, down to slot 126 (offset 64) and slot 127 (offset 0, the divisor 128c).
+    static constexpr int SortedOffset(int k) {
+        for (int s = 0; s < 7; ++s) {
+            if (k < kSortedStarts[static_cast<std::size_t>(s) + 1]) {
+                return (2 * (k - kSortedStarts[static_cast<std::size_t>(s)]) + 1) << s;
+            }
+        }
+        return 0;
+    }
+
+    // The power of two in the divisor of slot k, 2^s with s = SortedShift(k), for k < 127;
+    // for slot 127 it is 7 plus that of c (for c >= 1).
+    static constexpr int SortedShift(int k) {
+        int s = 0;
+        while (s < 7 && k >= kSortedStarts[static_cast<std::size_t>(s) + 1]) {
+            ++s;
+        }
+        return s;
     }
 
   private:
-    // Where the inverse (which = 0) or the mask (which = 1) of divisor j lies, from base_.
-    std::int64_t Index(std::int64_t j, int which) const;
+    // The first slot of each power of two 2^0 .. 2^6 in a block of kSorted128, and of 128c.
+    static constexpr std::array<int, 8> kSortedStarts = {0, 64, 96, 112, 120, 124, 126, 127};
 
-    int width_;
+    // Where the inverse of divisor j lies, from base_.
+    std::int64_t Index(std::int64_t j) const;
+
+    Layout layout_;
+    std::int64_t root_;
     std::int64_t block_words_;
     std::vector<std::uint32_t> storage_;
     std::uint32_t* base_;  // block 0, within storage_

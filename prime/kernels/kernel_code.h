@@ -27,7 +27,7 @@ using FindFn = std::int64_t (*)(const DivisorTable& table, Cursor& cursor, std::
 
 struct KernelCode {
     FindFn find;
-    int table_width;  // the DivisorTable width that find reads
+    Layout layout;  // of the DivisorTable that find reads
 };
 
 // The code of a kernel of this build. Precondition: kernel is one of AllKernels().
@@ -46,11 +46,5 @@ std::int64_t FindAvx512(const DivisorTable& table, Cursor& cursor, std::int64_t 
 // The AVX-512 kernel compiled a second time against SIMDe's portable AVX-512, in the tests
 // only, so that its logic is tested on every processor (tests/CMakeLists.txt).
 std::int64_t FindAvx512Simde(const DivisorTable& table, Cursor& cursor, std::int64_t end);
-
-// The table width of each kernel.
-inline constexpr int kPortableWidth = 1;
-inline constexpr int kSse2Width = 4;
-inline constexpr int kAvx2Width = DivisorTable::kClassWidth;
-inline constexpr int kAvx512Width = 16;
 
 }  // namespace prime::kernels

@@ -8,7 +8,7 @@ namespace prime::kernels {
 
 std::span<const BuiltKernel> BuiltKernels() {
     static constexpr BuiltKernel kBuilt[] = {
-        {Kernel::kPortable, {FindPortable, kPortableWidth}, [] { return true; }},
+        {Kernel::kPortable, {FindPortable, Layout::kRuns4}, [] { return true; }},
     };
     return kBuilt;
 }

@@ -8,11 +8,15 @@ namespace prime::kernels {
 
 std::span<const BuiltKernel> BuiltKernels() {
     static constexpr BuiltKernel kBuilt[] = {
-        {Kernel::kPortable, {FindPortable, kPortableWidth}, [] { return true; }},
-        {Kernel::kSse2, {FindSse2, kSse2Width}, [] { return __builtin_cpu_supports("sse2") != 0; }},
-        {Kernel::kAvx2, {FindAvx2, kAvx2Width}, [] { return __builtin_cpu_supports("avx2") != 0; }},
+        {Kernel::kPortable, {FindPortable, Layout::kRuns4}, [] { return true; }},
+        {Kernel::kSse2,
+         {FindSse2, Layout::kRuns4},
+         [] { return __builtin_cpu_supports("sse2") != 0; }},
+        {Kernel::kAvx2,
+         {FindAvx2, Layout::kSorted128},
+         [] { return __builtin_cpu_supports("avx2") != 0; }},
         {Kernel::kAvx512,
-         {FindAvx512, kAvx512Width},
+         {FindAvx512, Layout::kSorted128},
          [] { return __builtin_cpu_supports("avx512f") != 0; }},
     };
     return kBuilt;
