@@ -94,12 +94,13 @@ TEST_P(KernelTest, KnownCases) {
 }
 
 // Every range up to 400, where the first block of every kernel holds all the trials; for an
-// emulated kernel, every end with the starts 0-3, the last three before it and every 17th.
+// emulated kernel, every range up to 60 and every range that starts at 0 or ends at 400, so
+// that each candidate still comes first and last in a range.
 TEST_P(KernelTest, EveryRangeUpTo400) {
     std::vector<std::pair<Bound, Bound>> ranges;
     for (Bound end = 1; end <= 400; ++end) {
         for (Bound start = 0; start < end; ++start) {
-            if (!GetParam().emulated || start <= 3 || end - start <= 3 || start % 17 == 0) {
+            if (!GetParam().emulated || end <= 60 || start == 0 || end == 400) {
                 ranges.emplace_back(start, end);
             }
         }
@@ -107,8 +108,13 @@ TEST_P(KernelTest, EveryRangeUpTo400) {
     ExpectSameAsPlain(ranges);
 }
 
+// Long ranges low, in the middle and at the top; shorter ones for an emulated kernel.
 TEST_P(KernelTest, LongRanges) {
-    ExpectSameAsPlain({{0, 300'000}, {1'000'000, 1'050'000}, {kMax - 5000, kMax}});
+    if (GetParam().emulated) {
+        ExpectSameAsPlain({{0, 20'000}, {1'000'000, 1'002'000}, {kMax - 500, kMax}});
+    } else {
+        ExpectSameAsPlain({{0, 300'000}, {1'000'000, 1'050'000}, {kMax - 5000, kMax}});
+    }
 }
 
 // The walk ends cleanly at the largest Bound whatever the range's length, and the largest

@@ -64,11 +64,15 @@ alignas(32) constexpr auto kMixedShifts = [] {
 // The candidate rotated right by each vector's power of two (README.md: a divisor j = 2^s * d
 // of the candidate i is found by the rotation of i by s and the inverse of d). The rotations by
 // 0-3 are broadcast once per candidate; vector 15's, one per lane, are made per block.
+template <bool kByBlock>
 class Rotated {
   public:
     explicit Rotated(std::uint32_t i) : candidate_(_mm256_set1_epi32(static_cast<int>(i))) {
         for (int s = 0; s < 4; ++s) {
             by_[s] = _mm256_set1_epi32(static_cast<int>(std::rotr(i, s)));
+        }
+        if constexpr (!kByBlock) {
+            mixed_ = Rotate(kMixedShifts[1].data());
         }
     }
 
@@ -86,22 +90,31 @@ class Rotated {
         if (v < 15) {
             return by_[3];
         }
-        const int t = c == 0 ? 0 : 1 + std::countr_zero(static_cast<std::uint64_t>(c));
-        const __m256i right = Load(kMixedShifts[static_cast<std::size_t>(t)].data());
+        if constexpr (kByBlock) {
+            const int t = c == 0 ? 0 : 1 + std::countr_zero(static_cast<std::uint64_t>(c));
+            return Rotate(kMixedShifts[static_cast<std::size_t>(t)].data());
+        } else {
+            return mixed_;
+        }
+    }
+
+  private:
+    [[gnu::always_inline]] __m256i Rotate(const std::int32_t* shifts) const {
+        const __m256i right = Load(shifts);
         const __m256i left = _mm256_sub_epi32(_mm256_set1_epi32(32), right);
         return _mm256_or_si256(_mm256_srlv_epi32(candidate_, right),
                                _mm256_sllv_epi32(candidate_, left));
     }
 
-  private:
     __m256i candidate_;
     __m256i by_[4];
+    __m256i mixed_;
 };
 
 // The products of the candidate with the inverses of block c, their smallest per lane, each
 // first passed through `lane` (the mask, or an OR to shut out lanes above r).
-template <class Lane>
-[[gnu::always_inline]] inline __m256i Least(const Rotated& x, const std::uint32_t* block,
+template <class Shifted, class Lane>
+[[gnu::always_inline]] inline __m256i Least(const Shifted& x, const std::uint32_t* block,
                                             std::int64_t c, Lane lane) {
     // Four running minimums: short chains of dependent minimums, and few registers.
     __m256i least[4];
@@ -152,8 +165,8 @@ constexpr auto kOffsetRange = [] {
 // As Least, for the divisors 128c .. 128c + limit only: a vector whose offsets all lie above
 // limit is left out, and lanes above limit in the others get all ones, which neither test
 // passes. How many vectors are left out changes only with r, so the branches are predicted.
-template <class Lane>
-[[gnu::always_inline]] inline __m256i LeastUpTo(const Rotated& x, const std::uint32_t* block,
+template <class Shifted, class Lane>
+[[gnu::always_inline]] inline __m256i LeastUpTo(const Shifted& x, const std::uint32_t* block,
                                                 std::int64_t c, std::int64_t limit, Lane lane) {
     const __m256i top = _mm256_set1_epi32(static_cast<int>(limit));
     __m256i least = _mm256_set1_epi32(-1);
@@ -174,7 +187,8 @@ template <class Lane>
 }
 
 // Block 0, divisors 0 .. limit, each lane with its own mask (their floor(log2 j) differ).
-[[gnu::always_inline]] inline bool FirstBlockHasDivisor(const DivisorTable& table, const Rotated& x,
+template <class Shifted>
+[[gnu::always_inline]] inline bool FirstBlockHasDivisor(const DivisorTable& table, const Shifted& x,
                                                         std::int64_t limit) {
     const std::uint32_t* masks = table.first_block_masks();
     const auto masked = [masks](int v, __m256i product) {
@@ -199,7 +213,16 @@ class Avx2Trials {
     // From the block that holds r, its lanes above r shut out, down to block 0. A step never
     // crosses a power of two of the divisors: the blocks of a step share their threshold.
     bool HasDivisor(std::int64_t i, std::int64_t root) const {
-        const Rotated x(static_cast<std::uint32_t>(i));
+        const auto candidate = static_cast<std::uint32_t>(i);
+        if (candidate % 128 != 0) {
+            return HasDivisor(Rotated<false>(candidate), root);
+        }
+        return HasDivisor(Rotated<true>(candidate), root);
+    }
+
+  private:
+    template <class Shifted>
+    [[gnu::always_inline]] bool HasDivisor(const Shifted& x, std::int64_t root) const {
         std::int64_t c = root / 128;
         if (c == 0) {
             return FirstBlockHasDivisor(table_, x, root);
@@ -236,7 +259,6 @@ class Avx2Trials {
         return FirstBlockHasDivisor(table_, x, 127);
     }
 
-  private:
     const DivisorTable& table_;
 };
 

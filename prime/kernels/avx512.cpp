@@ -87,11 +87,15 @@ alignas(64) constexpr auto kMixedShifts = [] {
 // of the candidate i is found by the rotation of i by s and the inverse of d). The rotations by
 // 0-2 are broadcast once per candidate; vector 7's, one per lane, are made per block with one
 // vprorvd.
+template <bool kByBlock>
 class Rotated {
   public:
     explicit Rotated(std::uint32_t i) : candidate_(_mm512_set1_epi32(static_cast<int>(i))) {
         for (int s = 0; s < 3; ++s) {
             by_[s] = _mm512_set1_epi32(static_cast<int>(std::rotr(i, s)));
+        }
+        if constexpr (!kByBlock) {
+            mixed_ = _mm512_rorv_epi32(candidate_, Load(kMixedShifts[1].data()));
         }
     }
 
@@ -106,20 +110,25 @@ class Rotated {
         if (v < 7) {
             return by_[2];
         }
-        const int t = c == 0 ? 0 : 1 + std::countr_zero(static_cast<std::uint64_t>(c));
-        return _mm512_rorv_epi32(candidate_,
-                                 Load(kMixedShifts[static_cast<std::size_t>(t)].data()));
+        if constexpr (kByBlock) {
+            const int t = c == 0 ? 0 : 1 + std::countr_zero(static_cast<std::uint64_t>(c));
+            return _mm512_rorv_epi32(candidate_,
+                                     Load(kMixedShifts[static_cast<std::size_t>(t)].data()));
+        } else {
+            return mixed_;
+        }
     }
 
   private:
     __m512i candidate_;
     __m512i by_[3];
+    __m512i mixed_;
 };
 
 // The products of the candidate with the inverses of block c, their smallest per lane. Lanes
 // outside `within(v)` get all ones, which neither test passes; `lane` then applies the mask.
-template <class Within, class Lane>
-[[gnu::always_inline]] inline __m512i Least(const Rotated& x, const std::uint32_t* block,
+template <class Shifted, class Within, class Lane>
+[[gnu::always_inline]] inline __m512i Least(const Shifted& x, const std::uint32_t* block,
                                             std::int64_t c, Within within, Lane lane) {
     const __m512i ones = _mm512_set1_epi32(-1);
     __m512i least[2];
@@ -162,8 +171,8 @@ struct AsIs {
 }
 
 // Block 0, divisors 0 .. limit, each lane with its own mask (their floor(log2 j) differ).
-template <class Within>
-[[gnu::always_inline]] inline bool FirstBlockHasDivisor(const DivisorTable& table, const Rotated& x,
+template <class Shifted, class Within>
+[[gnu::always_inline]] inline bool FirstBlockHasDivisor(const DivisorTable& table, const Shifted& x,
                                                         Within within) {
     const std::uint32_t* masks = table.first_block_masks();
     const auto masked = [masks](int v, __m512i product) {
@@ -181,7 +190,16 @@ class Avx512Trials {
     // two blocks per step with one test, never across a power of two of the divisors (the
     // blocks of a step share their threshold).
     bool HasDivisor(std::int64_t i, std::int64_t root) const {
-        const Rotated x(static_cast<std::uint32_t>(i));
+        const auto candidate = static_cast<std::uint32_t>(i);
+        if (candidate % 128 != 0) {
+            return HasDivisor(Rotated<false>(candidate), root);
+        }
+        return HasDivisor(Rotated<true>(candidate), root);
+    }
+
+  private:
+    template <class Shifted>
+    [[gnu::always_inline]] bool HasDivisor(const Shifted& x, std::int64_t root) const {
         std::int64_t c = root / 128;
         if (c == 0) {
             return FirstBlockHasDivisor(table_, x, Within(root));
@@ -213,7 +231,6 @@ class Avx512Trials {
         return FirstBlockHasDivisor(table_, x, All{});
     }
 
-  private:
     const DivisorTable& table_;
 };
 
