@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "bench/trial_count.h"
-#include "prime/fast_listing.h"
+#include "prime/kernels/divisor_table.h"
+#include "prime/kernels/kernels.h"
 #include "prime/plain_listing.h"
 
 namespace bench {

@@ -4,10 +4,12 @@
 // Nothing here keeps state between calls, allocates beyond one call, or knows of any window.
 #pragma once
 
+#include <concepts>
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
-#include "prime/fast_listing.h"
 #include "prime/types.h"
 
 namespace prime {
@@ -31,7 +33,27 @@ namespace prime {
 // Returns the range, or nullopt when a text is not such a number, when its rounded value lies
 // outside Bound, when end <= start, or when start < 0. Takes time linear in the length of the
 // texts and constant memory, whatever the size of an exponent.
-std::optional<Range> ReadBounds(std::string_view startText, std::string_view endText);
+std::optional<Range> ReadBounds(std::string_view start_text, std::string_view end_text);
+
+// What ListPrimes hands each line to: a reference to any callable taking an ItemText, which it
+// neither copies nor owns. The callable must outlive the call that the sink is passed to, as a
+// lambda written in the call's arguments does.
+class LineSink {
+  public:
+    template <class F>
+    requires std::invocable<F&, ItemText> &&(!std::same_as<std::remove_cvref_t<F>, LineSink>)
+        LineSink(F&& f) noexcept  // NOLINT(google-explicit-constructor): made from lambdas in calls
+        : object_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+          call_([](void* object, ItemText line) {
+              (*static_cast<std::remove_reference_t<F>*>(object))(line);
+          }) {}
+
+    void operator()(ItemText line) const { call_(object_, line); }
+
+  private:
+    void* object_;
+    void (*call_)(void* object, ItemText line);
+};
 
 // Calls sink(ItemText) once for every prime of the closed range [start, end], in ascending
 // order, each as soon as it is found.
@@ -41,10 +63,7 @@ std::optional<Range> ReadBounds(std::string_view startText, std::string_view end
 // in turn, r being the nearest whole number to the square root of i, so a prime costs exactly
 // r - 1 trials and any other candidate at most that many. The call is synchronous and keeps
 // nothing once it returns. It runs the widest kernel that the processor supports
-// (prime/fast_listing.h); prime/plain_listing.h holds the same method written out literally.
-template <class Sink>
-void ListPrimes(Bound start, Bound end, Sink&& sink) {
-    ListPrimesWith(BestKernel(), start, end, sink);
-}
+// (prime/kernels/); prime/plain_listing.h holds the same method written out literally.
+void ListPrimes(Bound start, Bound end, LineSink sink);
 
 }  // namespace prime

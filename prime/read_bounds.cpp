@@ -4,22 +4,14 @@
 // is: the first checks the notation and counts where the decimal point falls relative to the
 // first significant digit; the second takes the digits that the rounded value needs.
 
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "prime/listing.h"
 
 namespace prime {
-
-std::string ItemText::text() const {
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value_);
-    return std::string(digits, result.ptr);
-}
 
 namespace {
 
@@ -355,9 +347,9 @@ std::optional<Bound> ReadBound(std::string_view text) {
 
 }  // namespace
 
-std::optional<Range> ReadBounds(std::string_view startText, std::string_view endText) {
-    const auto start = ReadBound(startText);
-    const auto end = ReadBound(endText);
+std::optional<Range> ReadBounds(std::string_view start_text, std::string_view end_text) {
+    const auto start = ReadBound(start_text);
+    const auto end = ReadBound(end_text);
     if (!start || !end || *end <= *start || *start < 0) {
         return std::nullopt;
     }

@@ -20,6 +20,7 @@ expected=(
     share/doc/primes/copyright
     share/doc/primes/copyright.amiri
     share/doc/primes/copyright.dejavu
+    share/doc/primes/copyright.qt6-translations
     share/doc/primes/changelog.gz
     share/man/man1/primes.1.gz
 )

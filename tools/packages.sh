@@ -28,6 +28,9 @@ ensure_packages() {
 # What every build needs: the compiler, CMake and Ninja, the toolkit, the test framework.
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev)
 
+# The tests build the AVX-512 kernel a second time against SIMDe's portable intrinsics.
+BUILD_PACKAGES+=(libsimde-dev)
+
 # The window: Qt Widgets, the xcb headers for the taskbar state, and the fonts compiled in.
 BUILD_PACKAGES+=(qt6-base-dev libxcb1-dev fonts-hosny-amiri fonts-dejavu-core)
 

@@ -1,0 +1,105 @@
+// The preparation that the kernels share: the first divisor of a candidate, and the table of
+// the divisibility tests' constants.
+
+#include "prime/kernels/divisor_table.h"
+
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+namespace prime::kernels {
+
+std::uint32_t InverseOfOdd(std::uint32_t d) {
+    // d is its own inverse to 3 bits (d*d = 1 mod 8), and each Newton step doubles the bits
+    // that are right: 3, 6, 12, 24, 48.
+    std::uint32_t x = d;
+    for (int step = 0; step < 4; ++step) {
+        x *= 2U - d * x;
+    }
+    return x;
+}
+
+std::int64_t RootOf(std::int64_t i) {
+    // The smallest k with i <= k*k + k; it lies in [0, 46341] for every Bound.
+    std::int64_t low = 0;
+    std::int64_t high = 46341;
+    while (low < high) {
+        const std::int64_t middle = (low + high) / 2;
+        if (i <= LastWithRoot(middle)) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return low;
+}
+
+namespace {
+
+// The high bits that a quotient by a divisor j with floor(log2 j) = l never reaches below 2^31:
+// every bit from 31 - l up.
+std::uint32_t HighMask(int l) {
+    return ~((1U << (31 - l)) - 1U);
+}
+
+}  // namespace
+
+DivisorTable::DivisorTable(Bound end, Layout layout)
+    : layout_(layout),
+      root_(RootOf(end)),
+      block_words_(layout == Layout::kRuns4 ? 8 : kSortedWidth) {
+    const bool runs = layout_ == Layout::kRuns4;
+    const std::int64_t width = runs ? 4 : kSortedWidth;
+    const std::int64_t blocks = root_ / width + 1;
+    // kRuns4: the fillers below block 0; kSorted128: the masks of block 0.
+    const std::int64_t before = runs ? kFillBlocks * block_words_ : kSortedWidth;
+    // 16 more words than the blocks need, to start block 0 on a 64-byte boundary.
+    storage_.assign(static_cast<std::size_t>(before + blocks * block_words_ + 16), 0U);
+    const auto misalignment = reinterpret_cast<std::uintptr_t>(storage_.data()) % 64 / 4;
+    base_ = storage_.data() + (16 - misalignment) % 16 + before;
+
+    const std::int64_t first = runs ? -kFillBlocks * width : 0;
+    for (std::int64_t j = first; j < blocks * width; ++j) {
+        // Fillers, for j < 2: inverse 1 and mask all ones, which no candidate with trials
+        // (i >= 3) passes in either test: i * 1 & ~0 = i != 0.
+        std::uint32_t inverse = 1U;
+        std::uint32_t mask = ~0U;
+        if (j >= 2) {
+            const auto divisor = static_cast<std::uint32_t>(j);
+            const int s = std::countr_zero(divisor);
+            const std::uint32_t odd = divisor >> s;
+            inverse = InverseOfOdd(odd);
+            if (runs) {
+                mask = ((1U << s) - 1U) | HighMask(static_cast<int>(std::bit_width(odd)) - 1);
+            } else {
+                mask = HighMask(static_cast<int>(std::bit_width(divisor)) - 1);
+            }
+        }
+        base_[Index(j)] = inverse;
+        if (runs) {
+            base_[Index(j) + 4] = mask;
+        } else if (j < kSortedWidth) {
+            base_[Index(j) - kSortedWidth] = mask;
+        }
+    }
+}
+
+std::int64_t DivisorTable::Index(std::int64_t j) const {
+    if (layout_ == Layout::kRuns4) {
+        const std::int64_t b = j >= 0 ? j / 4 : -((3 - j) / 4);
+        return b * block_words_ + (j - 4 * b);
+    }
+    const std::int64_t c = j / kSortedWidth;
+    const auto o = static_cast<unsigned>(j % kSortedWidth);
+    if (o == 0) {
+        return c * block_words_ + kSortedStarts[7];
+    }
+    const int s = std::countr_zero(o);
+    return c * block_words_ + kSortedStarts[static_cast<std::size_t>(s)] + (o >> (s + 1));
+}
+
+std::uint32_t DivisorTable::mask(std::int64_t j) const {
+    return layout_ == Layout::kRuns4 ? base_[Index(j) + 4] : base_[Index(j) - kSortedWidth];
+}
+
+}  // namespace prime::kernels

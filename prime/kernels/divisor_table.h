@@ -1,0 +1,107 @@
+// The constants of the kernels' divisibility tests, prepared once per listing, and the first
+// divisor of a candidate found with integers only. The tests and their proofs are in
+// prime/kernels/README.md.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "prime/types.h"
+
+namespace prime::kernels {
+
+// The divisor that the trials of candidate i start from, found with integers only: the k with
+// k*k - k < i <= k*k + k, which is the nearest whole number to the square root of i (the root
+// of a whole number is never an exact half). 0 for i = 0. Precondition: 0 <= i.
+std::int64_t RootOf(std::int64_t i);
+
+// The last candidate whose trials start from k: k*k + k. The first divisor steps from k to
+// k + 1 exactly when the candidate passes this value. Precondition: 0 <= k <= 46341.
+constexpr std::int64_t LastWithRoot(std::int64_t k) {
+    return k * k + k;
+}
+
+// The inverse of an odd d modulo 2^32.
+std::uint32_t InverseOfOdd(std::uint32_t d);
+
+// The two arrangements of the table, one per kind of kernel.
+enum class Layout {
+    // Blocks of 4 consecutive divisors 4b .. 4b + 3: their 4 inverses, then their 4 masks, for
+    // the test by mask on the candidate itself. kFillBlocks blocks of fillers below block 0.
+    // For the portable and the SSE2 kernels.
+    kRuns4,
+    // Blocks of 128 consecutive divisors 128c .. 128c + 127, for the test by threshold on the
+    // candidate rotated by each divisor's power of two: the 128 inverses of the divisors' odd
+    // parts, in slots sorted by that power (SortedOffset), so that a vector of 8 or 16 slots
+    // needs one rotation of the candidate, except the last vector. Block 0, whose divisors
+    // differ in floor(log2 j), also has a mask per slot (first_block_masks). For the AVX2 and
+    // the AVX-512 kernels.
+    kSorted128,
+};
+
+class DivisorTable {
+  public:
+    static constexpr std::int64_t kFillBlocks = 4;
+    static constexpr int kSortedWidth = 128;
+
+    // Precondition: 0 <= end.
+    DivisorTable(Bound end, Layout layout);
+    DivisorTable(const DivisorTable&) = delete;
+    DivisorTable& operator=(const DivisorTable&) = delete;
+
+    Layout layout() const { return layout_; }
+
+    // RootOf(end): the largest divisor that the table serves.
+    std::int64_t root() const { return root_; }
+
+    // Block b, aligned to 64 bytes. kRuns4: -kFillBlocks <= b <= root() / 4, 8 words.
+    // kSorted128: 0 <= b <= root() / 128, 128 words.
+    const std::uint32_t* block(std::int64_t b) const { return base_ + b * block_words_; }
+
+    // kSorted128: the 128 masks of block 0, in slot order, aligned to 64 bytes.
+    const std::uint32_t* first_block_masks() const { return base_ - kSortedWidth; }
+
+    // The constants of divisor j as stored. Precondition: kRuns4: -4 * kFillBlocks <= j <
+    // 4 * (root() / 4 + 1); kSorted128: 0 <= j < 128 * (root() / 128 + 1), and j < 128 for
+    // mask().
+    std::uint32_t inverse(std::int64_t j) const { return base_[Index(j)]; }
+    std::uint32_t mask(std::int64_t j) const;
+
+    // The offset from 128c of the divisor in slot 0 <= k < 128 of a block of kSorted128:
+    // slots 0-63 hold the offsets 2^0 * odd, 64-95 the 2^1 * odd, 96-111 the 2^2 * odd, and so
+    // on, down to slot 126 (offset 64) and slot 127 (offset 0, the divisor 128c).
+    static constexpr int SortedOffset(int k) {
+        for (int s = 0; s < 7; ++s) {
+            if (k < kSortedStarts[static_cast<std::size_t>(s) + 1]) {
+                return (2 * (k - kSortedStarts[static_cast<std::size_t>(s)]) + 1) << s;
+            }
+        }
+        return 0;
+    }
+
+    // The power of two in the divisor of slot k, 2^s with s = SortedShift(k), for k < 127;
+    // for slot 127 it is 7 plus that of c (for c >= 1).
+    static constexpr int SortedShift(int k) {
+        int s = 0;
+        while (s < 7 && k >= kSortedStarts[static_cast<std::size_t>(s) + 1]) {
+            ++s;
+        }
+        return s;
+    }
+
+  private:
+    // The first slot of each power of two 2^0 .. 2^6 in a block of kSorted128, and of 128c.
+    static constexpr std::array<int, 8> kSortedStarts = {0, 64, 96, 112, 120, 124, 126, 127};
+
+    // Where the inverse of divisor j lies, from base_.
+    std::int64_t Index(std::int64_t j) const;
+
+    Layout layout_;
+    std::int64_t root_;
+    std::int64_t block_words_;
+    std::vector<std::uint32_t> storage_;
+    std::uint32_t* base_;  // block 0, within storage_
+};
+
+}  // namespace prime::kernels

@@ -1,0 +1,12 @@
+// The listing as the program runs it: with the widest kernel that this processor supports.
+
+#include "prime/kernels/kernels.h"
+#include "prime/listing.h"
+
+namespace prime {
+
+void ListPrimes(Bound start, Bound end, LineSink sink) {
+    ListPrimesWith(BestKernel(), start, end, sink);
+}
+
+}  // namespace prime

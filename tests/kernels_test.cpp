@@ -1,0 +1,302 @@
+// Every kernel against the literal method of prime/plain_listing.h, and the pieces the kernels
+// are built from: the first divisor found without a square root, and the divisibility test by
+// multiplication. The AVX-512 kernel runs twice where the processor has AVX-512F: natively
+// ("avx512") and through SIMDe ("avx512-simde"); elsewhere only the latter runs.
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "prime/kernels/divisor_table.h"
+#include "prime/kernels/kernel_code.h"
+#include "prime/kernels/kernels.h"
+#include "prime/plain_listing.h"
+
+namespace prime {
+
+namespace {
+
+constexpr Bound kMax = std::numeric_limits<Bound>::max();
+
+std::vector<Bound> PlainListed(Bound start, Bound end) {
+    std::vector<Bound> lines;
+    plain::ListPrimes(start, end, [&lines](ItemText line) { lines.push_back(line.value()); });
+    return lines;
+}
+
+// A kernel under test: one of the build's, or the AVX-512 kernel built against SIMDe.
+struct TestedKernel {
+    std::string name;
+    kernels::KernelCode code;
+    bool supported;
+    bool emulated;  // through SIMDe: many times slower, so some tests take a sample
+};
+
+void PrintTo(const TestedKernel& kernel, std::ostream* out) {
+    *out << kernel.name;
+}
+
+std::vector<TestedKernel> TestedKernels() {
+    std::vector<TestedKernel> tested;
+    for (const Kernel kernel : AllKernels()) {
+        tested.push_back({std::string(KernelName(kernel)), kernels::CodeOf(kernel),
+                          KernelSupported(kernel), false});
+    }
+    tested.push_back(
+        {"avx512-simde", {kernels::FindAvx512Simde, kernels::Layout::kSorted128}, true, true});
+    return tested;
+}
+
+class KernelTest : public testing::TestWithParam<TestedKernel> {
+  protected:
+    void SetUp() override {
+        if (!GetParam().supported) {
+            GTEST_SKIP() << "this processor cannot run the " << GetParam().name << " kernel";
+        }
+    }
+
+    std::vector<Bound> Listed(Bound start, Bound end) const {
+        std::vector<Bound> lines;
+        kernels::ListPrimesWith(GetParam().code, start, end,
+                                [&lines](ItemText line) { lines.push_back(line.value()); });
+        return lines;
+    }
+
+    // Holds the kernel against the plain method on each range.
+    void ExpectSameAsPlain(const std::vector<std::pair<Bound, Bound>>& ranges) const {
+        for (const auto& [start, end] : ranges) {
+            ASSERT_EQ(Listed(start, end), PlainListed(start, end))
+                << GetParam().name << " on [" << start << ", " << end << "]";
+        }
+    }
+};
+
+TEST_P(KernelTest, KnownCases) {
+    ExpectSameAsPlain({{10, 30},
+                       {0, 1},
+                       {0, 2},
+                       {1, 2},
+                       {2, 3},
+                       {3, 4},
+                       {4, 5},
+                       {24, 28},
+                       {97, 101},
+                       {0, 100},
+                       {kMax - 1, kMax},
+                       {kMax - 100, kMax}});
+    EXPECT_EQ(Listed(10, 30), (std::vector<Bound>{11, 13, 17, 19, 23, 29}));
+}
+
+// Every range up to 400, where the first block of every kernel holds all the trials; for an
+// emulated kernel, every range up to 60 and every range that starts at 0 or ends at 400, so
+// that each candidate still comes first and last in a range.
+TEST_P(KernelTest, EveryRangeUpTo400) {
+    std::vector<std::pair<Bound, Bound>> ranges;
+    for (Bound end = 1; end <= 400; ++end) {
+        for (Bound start = 0; start < end; ++start) {
+            if (!GetParam().emulated || end <= 60 || start == 0 || end == 400) {
+                ranges.emplace_back(start, end);
+            }
+        }
+    }
+    ExpectSameAsPlain(ranges);
+}
+
+// Long ranges low, in the middle and at the top; shorter ones for an emulated kernel.
+TEST_P(KernelTest, LongRanges) {
+    if (GetParam().emulated) {
+        ExpectSameAsPlain({{0, 20'000}, {1'000'000, 1'002'000}, {kMax - 500, kMax}});
+    } else {
+        ExpectSameAsPlain({{0, 300'000}, {1'000'000, 1'050'000}, {kMax - 5000, kMax}});
+    }
+}
+
+// The walk ends cleanly at the largest Bound whatever the range's length, and the largest
+// Bound itself (a prime) is listed.
+TEST_P(KernelTest, RangesEndingAtTheLargestBound) {
+    ExpectSameAsPlain({{kMax - 1, kMax},
+                       {kMax - 2, kMax},
+                       {kMax - 31, kMax},
+                       {kMax - 64, kMax},
+                       {kMax - 1000, kMax}});
+    const std::vector<Bound> top = Listed(kMax - 1, kMax);
+    ASSERT_EQ(top, std::vector<Bound>{kMax});
+}
+
+// Around the candidates k*k + k, after which the first divisor steps from k to k + 1: all the
+// small k, where the blocks of a vector step cover the whole of a candidate's trials, a spread
+// of k over the whole range, and the largest.
+TEST_P(KernelTest, AroundTheStepsOfTheFirstDivisor) {
+    std::vector<std::int64_t> roots;
+    for (std::int64_t k = 1; k <= 200; ++k) {
+        roots.push_back(k);
+    }
+    for (std::int64_t k = 201; k <= 46340; k += 613) {
+        roots.push_back(k);
+    }
+    for (std::int64_t k = 46330; k <= 46340; ++k) {
+        roots.push_back(k);
+    }
+    std::vector<std::pair<Bound, Bound>> ranges;
+    for (const std::int64_t k : roots) {
+        const std::int64_t step = kernels::LastWithRoot(k);
+        ranges.emplace_back(static_cast<Bound>(std::max<std::int64_t>(0, step - 8)),
+                            static_cast<Bound>(std::min<std::int64_t>(kMax, step + 8)));
+    }
+    ExpectSameAsPlain(ranges);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest, testing::ValuesIn(TestedKernels()),
+                         [](const testing::TestParamInfo<TestedKernel>& kernel) {
+                             std::string name = kernel.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+// At every step point of the whole Bound range, the first divisor that the kernels step to is
+// the one the plain method computes with a square root: LastWithRoot(k) still starts from k,
+// the next candidate from k + 1. RootOf, which starts each walk, agrees at both.
+TEST(FirstDivisorTest, StepsExactlyWhereTheSquareRootRounds) {
+    for (std::int64_t k = 1; kernels::LastWithRoot(k) <= kMax; ++k) {
+        const std::int64_t last = kernels::LastWithRoot(k);
+        ASSERT_EQ(plain::FirstDivisor(static_cast<Bound>(last)), k) << "at " << last;
+        ASSERT_EQ(kernels::RootOf(last), k) << "at " << last;
+        ASSERT_EQ(plain::FirstDivisor(static_cast<Bound>(last + 1)), k + 1) << "at " << last + 1;
+        ASSERT_EQ(kernels::RootOf(last + 1), k + 1) << "at " << last + 1;
+    }
+    for (const Bound i : {0, 1, 2, 3, kMax - 1, kMax}) {
+        EXPECT_EQ(kernels::RootOf(i), plain::FirstDivisor(i)) << "at " << i;
+    }
+}
+
+// The test by mask (Layout::kRuns4) agrees with the remainder for every divisor of the table,
+// at the multiples where it is closest to failing: the smallest ones and the largest below
+// 2^31, and their neighbours.
+TEST(DivisorTableTest, MaskTestAgreesWithTheRemainderForEveryDivisor) {
+    const kernels::DivisorTable table(kMax, kernels::Layout::kRuns4);
+    for (std::int64_t j = 2; j <= table.root(); ++j) {
+        const std::uint32_t inverse = table.inverse(j);
+        const std::uint32_t mask = table.mask(j);
+        for (const std::int64_t multiple : {j, 2 * j, 3 * j, kMax / j * j, (kMax / j - 1) * j}) {
+            for (std::int64_t i = multiple - 1; i <= std::min<std::int64_t>(multiple + 1, kMax);
+                 ++i) {
+                const bool divides = ((static_cast<std::uint32_t>(i) * inverse) & mask) == 0;
+                ASSERT_EQ(divides, i % j == 0) << i << " by " << j;
+            }
+        }
+    }
+}
+
+// The inequalities that the test by threshold (Layout::kSorted128, README.md) rests on, for
+// every divisor of the table made for the largest Bound, the last block's fillers above the
+// root included: for j = 2^s * d (d odd), L = floor(log2 j), T = 2^(31 - L) and i < 2^31,
+//  - every quotient i / j lies below T, so a multiple of j gives a product below T;
+//  - every product of a non-multiple of d is at least T: floor((2^32 - 1) / d) >= T - 1, the
+//    multiples of d taking the products 0 .. floor((2^32 - 1) / d);
+//  - a candidate that 2^s does not divide is rotated to at least 2^(32 - s), so a multiple of d
+//    among those has a quotient, its product, of at least T;
+//  - every block from 128 on has one L, so one T serves it; block 0's masks are ~(T - 1).
+// And the table holds, in each divisor's slot, the inverse of its odd part.
+TEST(DivisorTableTest, ThresholdTestInequalitiesHoldForEveryDivisor) {
+    const kernels::DivisorTable table(kMax, kernels::Layout::kSorted128);
+    const std::int64_t last = (table.root() / 128 + 1) * 128 - 1;
+    ASSERT_GE(last, 46341);
+    for (std::int64_t j = 2; j <= last; ++j) {
+        const auto divisor = static_cast<std::uint64_t>(j);
+        const int s = std::countr_zero(divisor);
+        const std::uint64_t d = divisor >> s;
+        const int l = static_cast<int>(std::bit_width(divisor)) - 1;
+        const std::uint64_t t = std::uint64_t{1} << (31 - l);
+        ASSERT_EQ(table.inverse(j), kernels::InverseOfOdd(static_cast<std::uint32_t>(d)));
+        ASSERT_EQ(static_cast<std::uint32_t>(table.inverse(j) * d), 1U) << "inverse of " << d;
+        ASSERT_LT(static_cast<std::uint64_t>(kMax) / divisor, t) << "divisor " << j;
+        ASSERT_GE(0xFFFFFFFFULL / d, t - 1) << "divisor " << j;
+        if (s >= 1) {
+            const std::uint64_t lowest = std::uint64_t{1} << (32 - s);
+            ASSERT_GE((lowest + d - 1) / d, t) << "divisor " << j;
+        }
+        if (j >= 128) {
+            ASSERT_EQ(std::bit_width(static_cast<std::uint64_t>(j / 128 * 128)),
+                      std::bit_width(divisor))
+                << "divisor " << j;
+        } else {
+            ASSERT_EQ(table.mask(j), ~static_cast<std::uint32_t>(t - 1)) << "divisor " << j;
+        }
+    }
+}
+
+// The test by threshold itself, on the candidate rotated by the divisor's power of two, agrees
+// with the remainder for every divisor at the candidates where it is closest to failing: the
+// smallest and largest multiples below 2^31, their neighbours, and the candidates just off a
+// multiple of the divisor's odd part or of its power of two.
+TEST(DivisorTableTest, ThresholdTestAgreesWithTheRemainderForEveryDivisor) {
+    const kernels::DivisorTable table(kMax, kernels::Layout::kSorted128);
+    for (std::int64_t j = 2; j <= table.root(); ++j) {
+        const auto divisor = static_cast<std::uint32_t>(j);
+        const int s = std::countr_zero(divisor);
+        const std::int64_t d = j >> s;
+        const int l = static_cast<int>(std::bit_width(divisor)) - 1;
+        const std::uint32_t threshold = 1U << (31 - l);
+        const auto divides = [&](std::int64_t i) {
+            return std::rotr(static_cast<std::uint32_t>(i), s) * table.inverse(j) < threshold;
+        };
+        for (const std::int64_t near :
+             {j, 2 * j, 3 * j, d, 2 * d, kMax / j * j, (kMax / j - 1) * j, kMax / d * d}) {
+            for (std::int64_t i = std::max<std::int64_t>(near - 2, 0);
+                 i <= std::min<std::int64_t>(near + 2, kMax); ++i) {
+                ASSERT_EQ(divides(i), i % j == 0) << i << " by " << j;
+            }
+        }
+    }
+}
+
+// The slots of a block of Layout::kSorted128 hold every offset 0..127 once, sorted by the power
+// of two in it.
+TEST(DivisorTableTest, SortedSlotsHoldEveryOffsetOnce) {
+    std::vector<int> seen(128, 0);
+    for (int k = 0; k < 128; ++k) {
+        const int offset = kernels::DivisorTable::SortedOffset(k);
+        ASSERT_LT(offset, 128);
+        ++seen[static_cast<std::size_t>(offset)];
+        if (k < 127) {
+            EXPECT_EQ(std::countr_zero(static_cast<unsigned>(offset)),
+                      kernels::DivisorTable::SortedShift(k))
+                << "slot " << k;
+        }
+        if (k > 0) {
+            EXPECT_LE(kernels::DivisorTable::SortedShift(k - 1),
+                      kernels::DivisorTable::SortedShift(k));
+        }
+    }
+    EXPECT_EQ(seen, std::vector<int>(128, 1));
+}
+
+// The fillers below divisor 2, and above the root in the last block of Layout::kRuns4, pass the
+// test by mask for no candidate that has trials (i >= 3).
+TEST(DivisorTableTest, FillersNeverDivide) {
+    const kernels::DivisorTable runs(1000, kernels::Layout::kRuns4);  // RootOf(1000) = 32
+    const kernels::DivisorTable sorted(1000, kernels::Layout::kSorted128);
+    std::vector<std::pair<const kernels::DivisorTable*, std::int64_t>> fillers;
+    for (std::int64_t j = -4 * kernels::DivisorTable::kFillBlocks; j < 2; ++j) {
+        fillers.emplace_back(&runs, j);
+    }
+    for (std::int64_t j = 33; j < 36; ++j) {
+        fillers.emplace_back(&runs, j);
+    }
+    fillers.emplace_back(&sorted, 0);
+    fillers.emplace_back(&sorted, 1);
+    for (const auto& [table, j] : fillers) {
+        for (const std::uint32_t i : {3U, 4U, 1U << 30, static_cast<std::uint32_t>(kMax)}) {
+            EXPECT_NE((i * table->inverse(j)) & table->mask(j), 0U) << "filler " << j;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace prime
