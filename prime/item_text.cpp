@@ -10,7 +10,7 @@ namespace prime {
 std::string ItemText::text() const {
     char digits[16];
     const auto result = std::to_chars(digits, digits + sizeof digits, value_);
-    return std::string(digits, result.ptr);
+    return {digits, result.ptr};
 }
 
 }  // namespace prime

@@ -40,9 +40,13 @@ std::optional<Range> ReadBounds(std::string_view start_text, std::string_view en
 // lambda written in the call's arguments does.
 class LineSink {
   public:
+    // Implicit, so that a lambda can be written in the call. The forwarding reference cannot hide
+    // the copy constructor: the requires-clause excludes LineSink itself (clang-tidy 14's
+    // bugprone-forwarding-reference-overload reads enable_if only, not requires-clauses).
     template <class F>
     requires std::invocable<F&, ItemText> &&(!std::same_as<std::remove_cvref_t<F>, LineSink>)
-        LineSink(F&& f) noexcept  // NOLINT(google-explicit-constructor): made from lambdas in calls
+        // NOLINTNEXTLINE(bugprone-forwarding-reference-overload)
+        LineSink(F&& f) noexcept
         : object_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
           call_([](void* object, ItemText line) {
               (*static_cast<std::remove_reference_t<F>*>(object))(line);

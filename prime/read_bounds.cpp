@@ -23,23 +23,23 @@ class Utf8Cursor {
   public:
     explicit Utf8Cursor(std::string_view text) : text_(text) {}
 
-    bool atEnd() const { return pos_ >= text_.size(); }
-    std::size_t position() const { return pos_; }
+    bool AtEnd() const { return pos_ >= text_.size(); }
+    std::size_t Position() const { return pos_; }
 
-    char32_t peek() const {
+    char32_t Peek() const {
         std::size_t length = 0;
-        return decode(length);
+        return Decode(length);
     }
 
-    char32_t next() {
+    char32_t Next() {
         std::size_t length = 0;
-        const char32_t c = decode(length);
+        const char32_t c = Decode(length);
         pos_ += length;
         return c;
     }
 
   private:
-    char32_t decode(std::size_t& length) const {
+    char32_t Decode(std::size_t& length) const {
         const std::size_t left = text_.size() - pos_;
         const auto byte = [&](std::size_t k) {
             return static_cast<unsigned char>(text_[pos_ + k]);
@@ -155,154 +155,155 @@ std::int64_t Capped(std::int64_t n) {
 // What the first pass learns of a well-formed number.
 struct Shape {
     bool negative = false;
-    std::size_t digitsBegin = 0;  // byte range of the integer and fraction digits
-    std::size_t digitsEnd = 0;
-    bool anySignificant = false;  // some digit is not 0
+    std::size_t digits_begin = 0;  // byte range of the integer and fraction digits
+    std::size_t digits_end = 0;
+    bool any_significant = false;  // some digit is not 0
     // The value is 0.d1d2d3... * 10^pointShift, d1 being the first digit that is not 0.
-    std::int64_t pointShift = 0;
+    std::int64_t point_shift = 0;
 };
 
 // First pass: checks the notation and finds where the point falls.
 std::optional<Shape> ReadShape(std::string_view text) {
     Utf8Cursor in(text);
     Shape shape;
-    while (!in.atEnd() && IsPadding(in.peek())) {
-        in.next();
+    while (!in.AtEnd() && IsPadding(in.Peek())) {
+        in.Next();
     }
-    if (!in.atEnd() && IsSign(in.peek())) {
-        shape.negative = IsNegativeSign(in.next());
+    if (!in.AtEnd() && IsSign(in.Peek())) {
+        shape.negative = IsNegativeSign(in.Next());
     }
 
     Script script = Script::kNone;
     // Takes one digit of the number's script, fixing the script on the first.
-    const auto takeDigit = [&](int& value) {
-        if (in.atEnd()) {
+    const auto take_digit = [&](int& value) {
+        if (in.AtEnd()) {
             return false;
         }
-        const auto digit = AsDigit(in.peek());
+        const auto digit = AsDigit(in.Peek());
         if (!digit || (script != Script::kNone && digit->script != script)) {
             return false;
         }
         script = digit->script;
         value = digit->value;
-        in.next();
+        in.Next();
         return true;
     };
 
-    shape.digitsBegin = in.position();
-    std::int64_t significantIntegerDigits = 0;
-    std::int64_t zerosAfterPoint = 0;  // fraction zeros before the first significant digit
-    std::int64_t digitCount = 0;
+    shape.digits_begin = in.Position();
+    std::int64_t significant_integer_digits = 0;
+    std::int64_t zeros_after_point = 0;  // fraction zeros before the first significant digit
+    std::int64_t digit_count = 0;
 
     // Integer part, with optional grouping.
-    char32_t groupSeparator = 0;
-    std::int64_t groupLength = 0;
+    char32_t group_separator = 0;
+    std::int64_t group_length = 0;
     int value = 0;
     for (;;) {
-        if (takeDigit(value)) {
-            ++digitCount;
-            ++groupLength;
+        if (take_digit(value)) {
+            ++digit_count;
+            ++group_length;
             if (value != 0) {
-                shape.anySignificant = true;
+                shape.any_significant = true;
             }
-            if (shape.anySignificant) {
-                significantIntegerDigits = Capped(significantIntegerDigits + 1);
+            if (shape.any_significant) {
+                significant_integer_digits = Capped(significant_integer_digits + 1);
             }
-            if (groupSeparator != 0 && groupLength > 3) {
+            if (group_separator != 0 && group_length > 3) {
                 return std::nullopt;
             }
             continue;
         }
-        if (in.atEnd() || !IsGroupSeparator(in.peek())) {
+        if (in.AtEnd() || !IsGroupSeparator(in.Peek())) {
             break;
         }
-        const char32_t separator = in.next();
-        const bool firstGroupOk = groupSeparator == 0 && groupLength >= 1 && groupLength <= 3;
-        const bool laterGroupOk = groupSeparator == separator && groupLength == 3;
-        if (!firstGroupOk && !laterGroupOk) {
+        const char32_t separator = in.Next();
+        const bool first_group_ok = group_separator == 0 && group_length >= 1 && group_length <= 3;
+        const bool later_group_ok = group_separator == separator && group_length == 3;
+        if (!first_group_ok && !later_group_ok) {
             return std::nullopt;
         }
-        groupSeparator = separator;
-        groupLength = 0;
+        group_separator = separator;
+        group_length = 0;
     }
-    if (groupSeparator != 0 && groupLength != 3) {
+    if (group_separator != 0 && group_length != 3) {
         return std::nullopt;  // "1,00", or a separator with nothing after it
     }
 
     // Fraction.
-    if (!in.atEnd() && IsDecimalSeparator(in.peek())) {
-        in.next();
-        while (takeDigit(value)) {
-            ++digitCount;
+    if (!in.AtEnd() && IsDecimalSeparator(in.Peek())) {
+        in.Next();
+        while (take_digit(value)) {
+            ++digit_count;
             if (value != 0) {
-                shape.anySignificant = true;
-            } else if (!shape.anySignificant) {
-                zerosAfterPoint = Capped(zerosAfterPoint + 1);
+                shape.any_significant = true;
+            } else if (!shape.any_significant) {
+                zeros_after_point = Capped(zeros_after_point + 1);
             }
         }
     }
-    if (digitCount == 0) {
+    if (digit_count == 0) {
         return std::nullopt;
     }
-    shape.digitsEnd = in.position();
+    shape.digits_end = in.Position();
 
     // Exponent. Its value saturates: anything past the cap already puts the number far outside
     // Bound, or rounds it to 0, so no loop runs over its magnitude.
     std::int64_t exponent = 0;
-    if (!in.atEnd() && (in.peek() == U'e' || in.peek() == U'E')) {
-        in.next();
-        bool negativeExponent = false;
-        if (!in.atEnd() && IsSign(in.peek())) {
-            negativeExponent = IsNegativeSign(in.next());
+    if (!in.AtEnd() && (in.Peek() == U'e' || in.Peek() == U'E')) {
+        in.Next();
+        bool negative_exponent = false;
+        if (!in.AtEnd() && IsSign(in.Peek())) {
+            negative_exponent = IsNegativeSign(in.Next());
         }
-        int exponentDigits = 0;
-        while (takeDigit(value)) {
-            ++exponentDigits;
+        int exponent_digits = 0;
+        while (take_digit(value)) {
+            ++exponent_digits;
             exponent = Capped(exponent * 10 + value);
         }
-        if (exponentDigits == 0) {
+        if (exponent_digits == 0) {
             return std::nullopt;
         }
-        if (negativeExponent) {
+        if (negative_exponent) {
             exponent = -exponent;
         }
     }
 
-    while (!in.atEnd() && IsPadding(in.peek())) {
-        in.next();
+    while (!in.AtEnd() && IsPadding(in.Peek())) {
+        in.Next();
     }
-    if (!in.atEnd()) {
+    if (!in.AtEnd()) {
         return std::nullopt;
     }
 
-    shape.pointShift =
-        (significantIntegerDigits > 0 ? significantIntegerDigits : -zerosAfterPoint) + exponent;
+    shape.point_shift =
+        (significant_integer_digits > 0 ? significant_integer_digits : -zeros_after_point) +
+        exponent;
     return shape;
 }
 
 // Second pass: rounds the number, exactly and half to even, to a whole number.
 std::optional<Bound> RoundToBound(std::string_view text, const Shape& shape) {
-    if (!shape.anySignificant) {
+    if (!shape.any_significant) {
         return 0;  // "0", "-0.000", "0e99999"
     }
     // 0.d1d2... * 10^shift with d1 != 0 is at least 10^(shift-1); past ten digits it cannot fit.
     constexpr std::int64_t kMaxDigits = std::numeric_limits<Bound>::digits10 + 1;
-    if (shape.pointShift > kMaxDigits) {
+    if (shape.point_shift > kMaxDigits) {
         return std::nullopt;
     }
-    if (shape.pointShift < 0) {
+    if (shape.point_shift < 0) {
         return 0;  // below 0.1
     }
 
     std::int64_t whole = 0;  // the first pointShift significant digits
     std::int64_t taken = 0;
-    int roundingDigit = 0;  // the digit just after them
-    bool beyondIsNonZero = false;
-    bool seenRoundingDigit = false;
+    int rounding_digit = 0;  // the digit just after them
+    bool beyond_is_non_zero = false;
+    bool seen_rounding_digit = false;
     bool started = false;
-    Utf8Cursor in(text.substr(shape.digitsBegin, shape.digitsEnd - shape.digitsBegin));
-    while (!in.atEnd()) {
-        const auto digit = AsDigit(in.next());
+    Utf8Cursor in(text.substr(shape.digits_begin, shape.digits_end - shape.digits_begin));
+    while (!in.AtEnd()) {
+        const auto digit = AsDigit(in.Next());
         if (!digit) {
             continue;  // a group or decimal separator
         }
@@ -310,23 +311,23 @@ std::optional<Bound> RoundToBound(std::string_view text, const Shape& shape) {
             continue;
         }
         started = true;
-        if (taken < shape.pointShift) {
+        if (taken < shape.point_shift) {
             whole = whole * 10 + digit->value;
             ++taken;
-        } else if (!seenRoundingDigit) {
-            roundingDigit = digit->value;
-            seenRoundingDigit = true;
+        } else if (!seen_rounding_digit) {
+            rounding_digit = digit->value;
+            seen_rounding_digit = true;
         } else if (digit->value != 0) {
-            beyondIsNonZero = true;
+            beyond_is_non_zero = true;
             break;
         }
     }
-    for (; taken < shape.pointShift; ++taken) {
+    for (; taken < shape.point_shift; ++taken) {
         whole *= 10;  // significant digits ran out before the point: "12e3"
     }
-    const bool roundUp =
-        roundingDigit > 5 || (roundingDigit == 5 && (beyondIsNonZero || whole % 2 != 0));
-    if (roundUp) {
+    const bool round_up =
+        rounding_digit > 5 || (rounding_digit == 5 && (beyond_is_non_zero || whole % 2 != 0));
+    if (round_up) {
         ++whole;
     }
 

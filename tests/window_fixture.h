@@ -2,6 +2,7 @@
 // controls by name, typing, erasing, clicking the Process button and reading the list.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,12 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "window/embedded_resources.h"
 #include "window/frm.h"
 
 // A window, shown and active, with the focus where it starts.
@@ -75,5 +78,12 @@ inline int RunWindowTests(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
+    // A face or translation that fails to load would leave every test running on a fallback,
+    // passing or failing for the wrong reason: stop at once, saying what is missing.
+    if (const QStringList failed = loadEmbeddedResources(); !failed.isEmpty()) {
+        std::fprintf(stderr, "the window's compiled-in resources did not load: %s\n",
+                     qUtf8Printable(failed.join(QStringLiteral(", "))));
+        return 1;
+    }
     return RUN_ALL_TESTS();
 }

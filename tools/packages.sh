@@ -1,5 +1,5 @@
-# Sourced by ./test and ./run: installs the Debian packages the build needs, skipping those
-# already installed so that a second run costs nothing.
+# Sourced by ./test, ./run, ./benchmark and tools/make_images.sh: installs the Debian packages
+# they need, skipping those already installed so that a second run costs nothing.
 
 # ensure_packages NAME...
 ensure_packages() {
@@ -46,6 +46,9 @@ WINDOW_TEST_PACKAGES=(xvfb x11-utils openbox xfwm4 dbus-daemon libxcb-xtest0-dev
 # bus (dbus-daemon, dbus-send), the accessibility bus and its registry, pyatspi for the system's
 # python3, and xdotool for real X input.
 WINDOW_TEST_PACKAGES+=(dbus-bin at-spi2-core python3-pyatspi xdotool)
+
+# The lint of ./test: clang-tidy over the program's sources.
+LINT_PACKAGES=(clang-tidy)
 
 # The fuzz build of ./test: clang and its sanitizer and libFuzzer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

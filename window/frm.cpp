@@ -1,6 +1,7 @@
 #include "window/frm.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,15 +18,13 @@
 #include <QPushButton>
 #include <QWindow>
 
-#if QT_CONFIG(xcb)
 #include <xcb/xcb.h>
-#endif
 
+#include "window/embedded_resources.h"
 #include "window/picture_box.h"
 #include "window/result_line_delegate.h"
 #include "window/result_list_model.h"
 #include "window/result_list_view.h"
-#include "window/toolkit_translation.h"
 
 namespace {
 
@@ -34,32 +33,20 @@ namespace {
 // the layout itself puts the start box on the right.
 constexpr int kTwipsPerPixel = 15;
 
-QRect Twips(int left, int top, int width, int height) {
+QRect twips(int left, int top, int width, int height) {
     return {left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
             height / kTwipsPerPixel};
 }
 
 // Font sizes are points at 96 dpi, held in pixels like the geometry, so that text keeps its
 // proportion to the layout on any screen: 20.25 pt is 27 px.
-constexpr int PixelsFromPoints(double points) {
-    return static_cast<int>(points * 96.0 / 72.0 + 0.5);
-}
-
-// The faces the window draws with are compiled in (see window/CMakeLists.txt), so that it
-// looks the same on every machine.
-void LoadFonts() {
-    static const bool loaded = [] {
-        for (const char* file : {"Amiri-Regular.ttf", "Amiri-Bold.ttf", "DejaVuSans.ttf"}) {
-            QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + QLatin1String(file));
-        }
-        return true;
-    }();
-    static_cast<void>(loaded);
+int pixelsFromPoints(double points) {
+    return static_cast<int>(std::lround(points * 96.0 / 72.0));
 }
 
 // The face that the form names for its headings, entry boxes, list and button, "Traditional
 // Arabic", where the system has it for Arabic; otherwise Amiri, the Naskh face closest to it.
-QFont ArabicFont(double points, QFont::Weight weight) {
+QFont arabicFont(double points, QFont::Weight weight) {
     static const QStringList families = [] {
         const QString named = QStringLiteral("Traditional Arabic");
         const QString substitute = QStringLiteral("Amiri");
@@ -70,7 +57,7 @@ QFont ArabicFont(double points, QFont::Weight weight) {
     }();
     QFont font;
     font.setFamilies(families);
-    font.setPixelSize(PixelsFromPoints(points));
+    font.setPixelSize(pixelsFromPoints(points));
     font.setWeight(weight);
     return font;
 }
@@ -79,7 +66,7 @@ QFont ArabicFont(double points, QFont::Weight weight) {
 // screen, with Arabic letters and short line boxes. At 10 px each of those captions shows
 // whole, wrapped, in its small rectangle; at 11 px "النسخة المطورة" no longer fits on one line
 // of Label6.
-QFont WindowFont() {
+QFont windowFont() {
     QFont font;
     font.setFamilies({QStringLiteral("DejaVu Sans")});
     font.setPixelSize(10);
@@ -88,34 +75,30 @@ QFont WindowFont() {
 }
 
 // Qt's connection to the X server, or null on any other platform (offscreen answers for X11
-// too, without a connection).
-#if QT_CONFIG(xcb)
-xcb_connection_t* X11Connection() {
+// too, without a connection). The program is built for X11 (window/CMakeLists.txt requires xcb);
+// on Wayland it runs without what only X11 offers.
+xcb_connection_t* x11Connection() {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (QGuiApplication::platformName() != QLatin1String("xcb") || x11 == nullptr) {
         return nullptr;
     }
     return x11->connection();
 }
-#endif
 
 // Sends what Qt has queued for the X server. Qt flushes its connection when its event loop comes
 // round, and the Process command runs no event loop.
-void FlushToWindowSystem() {
-#if QT_CONFIG(xcb)
-    if (xcb_connection_t* connection = X11Connection()) {
+void flushToWindowSystem() {
+    if (xcb_connection_t* connection = x11Connection()) {
         xcb_flush(connection);
     }
-#endif
 }
 
 // Keeps the window off the taskbar. No window flag of Qt asks for this, so on X11 the window
 // carries _NET_WM_STATE_SKIP_TASKBAR from before it is mapped; Qt adds its own states to those
 // already present when it maps the window. Elsewhere (Wayland's xdg-shell has no such request)
 // the window keeps its taskbar entry.
-void KeepOffTaskbar(QWidget& window) {
-#if QT_CONFIG(xcb)
-    xcb_connection_t* connection = X11Connection();
+void keepOffTaskbar(QWidget& window) {
+    xcb_connection_t* connection = x11Connection();
     if (connection == nullptr) {
         return;
     }
@@ -135,16 +118,14 @@ void KeepOffTaskbar(QWidget& window) {
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window.winId()),
                         state, XCB_ATOM_ATOM, 32, 1, &skipTaskbar);
     xcb_flush(connection);
-#else
-    static_cast<void>(window);
-#endif
 }
 
 // How often a long listing shows the lines found so far: a few times a second.
 constexpr std::chrono::milliseconds kProgressInterval{250};
 
-// Lines yielded between two looks at the clock. A look costs about 30 ns and a line about a
-// microsecond near the start of the Bound range, so a look at every line would cost the listing
+// Lines yielded between two looks at the clock. A look at steady_clock costs about 30 ns and a
+// line about a microsecond near the start of the Bound range (AMD EPYC, Zen 5, through
+// `./benchmark --benchmark_filter=window/click`), so a look at every line would cost the listing
 // a few per cent; one in 256 costs nothing measurable. Primes are never far apart, so 256 lines
 // take a few milliseconds at most, anywhere in the range.
 constexpr int kLinesPerClockCheck = 256;
@@ -154,7 +135,7 @@ class BusyCursor {
   public:
     BusyCursor() {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        FlushToWindowSystem();
+        flushToWindowSystem();
     }
     ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
     BusyCursor(const BusyCursor&) = delete;
@@ -172,13 +153,12 @@ frm::frm(QWidget* parent)
     // the Motif hints that ask for none.
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
-    LoadFonts();
-    LoadToolkitTranslation();
+    loadEmbeddedResources();
     setObjectName(QStringLiteral("frm"));
     setWindowTitle(QStringLiteral("الأعداد الأولية"));
     setWindowIcon(QIcon(QStringLiteral(":/images/icon.png")));
     setLayoutDirection(Qt::RightToLeft);
-    setFont(WindowFont());
+    setFont(windowFont());
     setFixedSize(312, 264);
 
     const auto label = [this](const char* name, const QString& caption, QRect rect,
@@ -200,7 +180,7 @@ frm::frm(QWidget* parent)
         auto* control = new QLineEdit(this);
         control->setObjectName(QLatin1String(name));
         control->setGeometry(rect);
-        control->setFont(ArabicFont(18, QFont::Normal));
+        control->setFont(arabicFont(18, QFont::Normal));
         control->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
         control->setAccessibleName(accessibleName);
         // QLineEdit cuts what is typed or pasted at 32767 characters by default, and a number
@@ -219,54 +199,54 @@ frm::frm(QWidget* parent)
     // so the 41 px box would cut 3 px off its left end. The box is widened by those 3 px (45
     // twips) to the left, into empty space; its right edge and everything else stay as tabled.
     Label1 =
-        label("Label1", QStringLiteral("المجال"), Twips(3720 - 45, 0, 615 + 45, 615), oneLineRight);
-    Label1->setFont(ArabicFont(20.25, QFont::Bold));
+        label("Label1", QStringLiteral("المجال"), twips(3720 - 45, 0, 615 + 45, 615), oneLineRight);
+    Label1->setFont(arabicFont(20.25, QFont::Bold));
 
-    Label2 = label("Label2", QStringLiteral("من"), Twips(4080, 720, 375, 375), oneLineLeft);
-    Label2->setFont(ArabicFont(14.25, QFont::Bold));
+    Label2 = label("Label2", QStringLiteral("من"), twips(4080, 720, 375, 375), oneLineLeft);
+    Label2->setFont(arabicFont(14.25, QFont::Bold));
     Label2->setLayoutDirection(Qt::LeftToRight);
 
-    Text1 = entryBox("Text1", Twips(2520, 600, 1455, 615), Label2->text());
+    Text1 = entryBox("Text1", twips(2520, 600, 1455, 615), Label2->text());
 
-    Label3 = label("Label3", QStringLiteral("إلى"), Twips(2040, 720, 375, 375), oneLineLeft);
-    Label3->setFont(ArabicFont(14.25, QFont::Bold));
+    Label3 = label("Label3", QStringLiteral("إلى"), twips(2040, 720, 375, 375), oneLineLeft);
+    Label3->setFont(arabicFont(14.25, QFont::Bold));
     Label3->setLayoutDirection(Qt::LeftToRight);
 
-    Text2 = entryBox("Text2", Twips(240, 600, 1695, 615), Label3->text());
+    Text2 = entryBox("Text2", twips(240, 600, 1695, 615), Label3->text());
 
-    results = new ResultListModel(this);
+    results_ = new ResultListModel(this);
     List1 = new ResultListView(this);
     List1->setObjectName(QStringLiteral("List1"));
-    List1->setGeometry(Twips(240, 1320, 1815, 1785));
-    List1->setFont(ArabicFont(11.25, QFont::Bold));
+    List1->setGeometry(twips(240, 1320, 1815, 1785));
+    List1->setFont(arabicFont(11.25, QFont::Bold));
     List1->setItemDelegate(new ResultLineDelegate(List1));
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    List1->setModel(results);
+    List1->setModel(results_);
 
     Command1 = new QPushButton(QStringLiteral("معالجة"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(Twips(3480, 1320, 1095, 555));
-    Command1->setFont(ArabicFont(15.75, QFont::Bold));
+    Command1->setGeometry(twips(3480, 1320, 1095, 555));
+    Command1->setFont(arabicFont(15.75, QFont::Bold));
     Command1->setLayoutDirection(Qt::LeftToRight);
     Command1->setAutoDefault(false);
     Command1->setDefault(false);
 
     Label4 = label("Label4", QStringLiteral("الأعداد الأولية في هذا المجال هي:"),
-                   Twips(2160, 1320, 1215, 495), wrappedRight);
+                   twips(2160, 1320, 1215, 495), wrappedRight);
     List1->setAccessibleName(Label4->text());
 
     Label5 = label("Label5",
                    QStringLiteral("ملحوظة : يجب أن تكون نهاية المجال أكبر من بدايته وأن تكون "
                                   "البداية غير سالبة."),
-                   Twips(2160, 2280, 2415, 855), wrappedRight);
+                   twips(2160, 2280, 2415, 855), wrappedRight);
 
     Label6 =
-        label("Label6", QStringLiteral("النسخة المطورة"), Twips(360, 120, 1095, 255), oneLineRight);
+        label("Label6", QStringLiteral("النسخة المطورة"), twips(360, 120, 1095, 255), oneLineRight);
 
     Picture1 = new PictureBox(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setGeometry(Twips(960, 3240, 3015, 735));
+    Picture1->setGeometry(twips(960, 3240, 3015, 735));
     Picture1->setPicture(QPixmap(QStringLiteral(":/images/banner.jpg")));
     Picture1->setFocusPolicy(Qt::StrongFocus);
 
@@ -280,7 +260,7 @@ frm::frm(QWidget* parent)
 
     // The native window exists from here on, so that its states are set before it is mapped.
     winId();
-    KeepOffTaskbar(*this);
+    keepOffTaskbar(*this);
 }
 
 frm::~frm() = default;
@@ -294,15 +274,15 @@ std::string frm::endText() const {
 }
 
 void frm::clearList() {
-    results->clear();
+    results_->clear();
     // Drawn at once: the command handles no events until it ends, and a long listing must not
     // go on showing the lines of the click before.
     List1->repaint();
-    FlushToWindowSystem();
+    flushToWindowSystem();
 }
 
 void frm::appendLine(prime::ItemText line) {
-    results->append(line);
+    results_->append(line);
     if (--linesUntilClockCheck_ <= 0) {
         showProgressWhenDue();
     }
@@ -318,12 +298,12 @@ void frm::showProgressWhenDue() {
     // text is slow to paint (Qt shapes the whole line each time), so the rest is not painted
     // again; but the whole window is sent again from what was last painted, so that what was
     // uncovered or moved on screen meanwhile shows again.
-    results->flush();
+    results_->flush();
     List1->repaint();
     if (QBackingStore* store = backingStore(); store != nullptr && windowHandle() != nullptr) {
         store->flush(QRegion(rect()), windowHandle());
     }
-    FlushToWindowSystem();
+    flushToWindowSystem();
     nextProgress_ = std::chrono::steady_clock::now() + kProgressInterval;
 }
 
@@ -336,5 +316,5 @@ void frm::Command1_Click() {
     linesUntilClockCheck_ = kLinesPerClockCheck;
     ::Command1_Click(*this);
     // The lines since the last progress; the event loop draws them once the command returns.
-    results->flush();
+    results_->flush();
 }

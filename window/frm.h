@@ -51,7 +51,7 @@ class frm : public QWidget, public ProcessForm {
     QLabel* Label5;
     QLabel* Label6;
     PictureBox* Picture1;
-    ResultListModel* results;
+    ResultListModel* results_;
 
     // The command's pacing of what it shows while it lists (see showProgressWhenDue()).
     std::chrono::steady_clock::time_point nextProgress_;

@@ -8,11 +8,11 @@
 namespace {
 
 // The ink of all ten digits, relative to the baseline: every line of the list is made of them.
-QRect DigitsInk(const QFontMetrics& metrics) {
+QRect digitsInk(const QFontMetrics& metrics) {
     return metrics.tightBoundingRect(QStringLiteral("0123456789"));
 }
 
-QStyle* StyleOf(const QStyleOptionViewItem& option) {
+QStyle* styleOf(const QStyleOptionViewItem& option) {
     return option.widget != nullptr ? option.widget->style() : QApplication::style();
 }
 
@@ -25,7 +25,7 @@ QSize ResultLineDelegate::sizeHint(const QStyleOptionViewItem& option,
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     const QSize styled = QStyledItemDelegate::sizeHint(option, index);
-    return {styled.width(), DigitsInk(opt.fontMetrics).height() + 2 * kMargin};
+    return {styled.width(), digitsInk(opt.fontMetrics).height() + 2 * kMargin};
 }
 
 void ResultLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -34,12 +34,12 @@ void ResultLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     initStyleOption(&opt, index);
     const QString text = opt.text;
     opt.text.clear();
-    QStyle* style = StyleOf(opt);
+    QStyle* style = styleOf(opt);
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
 
     const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
     const QFontMetrics& metrics = opt.fontMetrics;
-    const QRect ink = DigitsInk(metrics);
+    const QRect ink = digitsInk(metrics);
     // The baseline that puts the digits' ink in the middle of the row.
     const int baseline = opt.rect.top() + (opt.rect.height() - ink.height()) / 2 - ink.top();
     const QRect lineBox(textRect.left(), baseline - metrics.ascent(), textRect.width(),

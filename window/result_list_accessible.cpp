@@ -337,7 +337,7 @@ class ResultListAccessible : public QAccessibleWidget, public QAccessibleTableIn
     int rows_;
 };
 
-QAccessibleInterface* ResultListAccessibleFactory(const QString& className, QObject* object) {
+QAccessibleInterface* resultListAccessibleFactory(const QString& className, QObject* object) {
     if (className == QLatin1String(ResultListView::staticMetaObject.className())) {
         if (auto* view = qobject_cast<ResultListView*>(object)) {
             return new ResultListAccessible(view);
@@ -348,9 +348,9 @@ QAccessibleInterface* ResultListAccessibleFactory(const QString& className, QObj
 
 }  // namespace
 
-void InstallResultListAccessible() {
+void installResultListAccessible() {
     static const bool installed = [] {
-        QAccessible::installFactory(&ResultListAccessibleFactory);
+        QAccessible::installFactory(&resultListAccessibleFactory);
         return true;
     }();
     static_cast<void>(installed);

@@ -12,4 +12,4 @@ class ResultListView;
 
 // Has Qt make the accessible described above for every ResultListView. Idempotent; the view's
 // constructor calls it, so that no view is ever asked for before the factory is in place.
-void InstallResultListAccessible();
+void installResultListAccessible();

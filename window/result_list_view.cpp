@@ -18,14 +18,14 @@ namespace {
 // Far enough outside any viewport to be off screen, yet never near int's limits.
 constexpr long long kFarAway = 1LL << 28;
 
-int ClampedToInt(long long value) {
+int clampedToInt(long long value) {
     return static_cast<int>(std::clamp(value, -kFarAway, kFarAway));
 }
 
 }  // namespace
 
 ResultListView::ResultListView(QWidget* parent) : QAbstractItemView(parent) {
-    InstallResultListAccessible();
+    installResultListAccessible();
     setVerticalScrollMode(ScrollPerItem);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
@@ -77,7 +77,7 @@ QRect ResultListView::visualRect(const QModelIndex& index) const {
     }
     const int height = rowHeight();
     const long long top = (static_cast<long long>(index.row()) - topRow()) * height;
-    return {0, ClampedToInt(top), viewport()->width(), height};
+    return {0, clampedToInt(top), viewport()->width(), height};
 }
 
 void ResultListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
@@ -168,7 +168,7 @@ int ResultListView::horizontalOffset() const {
 }
 
 int ResultListView::verticalOffset() const {
-    return ClampedToInt(static_cast<long long>(topRow()) * rowHeight());
+    return clampedToInt(static_cast<long long>(topRow()) * rowHeight());
 }
 
 bool ResultListView::isIndexHidden(const QModelIndex&) const {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "prime/kernels/divisor_table.h"
@@ -41,6 +42,12 @@ alignas(32) constexpr std::array<std::int32_t, 128> kOffsets = [] {
 
 [[gnu::always_inline]] inline __m256i Load(const void* words) {
     return _mm256_load_si256(static_cast<const __m256i*>(words));
+}
+
+// Vector v of the aligned stretch of words at `words`.
+template <class Word>
+[[gnu::always_inline]] inline __m256i LoadVector(const Word* words, int v) {
+    return Load(words + std::ptrdiff_t{8} * v);
 }
 
 // The rotations of the lanes of vector 15 in block c: kMixedShifts[0] for block 0, whose lane
@@ -120,7 +127,7 @@ template <class Shifted, class Lane>
     __m256i least[4];
 #pragma GCC unroll 16
     for (int v = 0; v < kVectors; ++v) {
-        const __m256i product = lane(v, _mm256_mullo_epi32(x.Of(v, c), Load(block + 8 * v)));
+        const __m256i product = lane(v, _mm256_mullo_epi32(x.Of(v, c), LoadVector(block, v)));
         least[v % 4] = v < 4 ? product : _mm256_min_epu32(least[v % 4], product);
     }
     return _mm256_min_epu32(_mm256_min_epu32(least[0], least[1]),
@@ -176,10 +183,10 @@ template <class Shifted, class Lane>
         if (lowest > limit) {
             continue;
         }
-        __m256i product = lane(v, _mm256_mullo_epi32(x.Of(v, c), Load(block + 8 * v)));
+        __m256i product = lane(v, _mm256_mullo_epi32(x.Of(v, c), LoadVector(block, v)));
         if (highest > limit) {
             product =
-                _mm256_or_si256(product, _mm256_cmpgt_epi32(Load(kOffsets.data() + 8 * v), top));
+                _mm256_or_si256(product, _mm256_cmpgt_epi32(LoadVector(kOffsets.data(), v), top));
         }
         least = _mm256_min_epu32(least, product);
     }
@@ -192,7 +199,7 @@ template <class Shifted>
                                                         std::int64_t limit) {
     const std::uint32_t* masks = table.first_block_masks();
     const auto masked = [masks](int v, __m256i product) {
-        return _mm256_and_si256(product, Load(masks + 8 * v));
+        return _mm256_and_si256(product, LoadVector(masks, v));
     };
     if (limit >= 127) {
         return AnyZero(Least(x, table.block(0), 0, masked));

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "prime/kernels/divisor_table.h"
@@ -83,6 +84,12 @@ alignas(64) constexpr auto kMixedShifts = [] {
     return _mm512_load_si512(words);
 }
 
+// Vector v of the aligned stretch of words at `words`.
+template <class Word>
+[[gnu::always_inline]] inline __m512i LoadVector(const Word* words, int v) {
+    return Load(words + std::ptrdiff_t{16} * v);
+}
+
 // The candidate rotated right by each vector's power of two (README.md: a divisor j = 2^s * d
 // of the candidate i is found by the rotation of i by s and the inverse of d). The rotations by
 // 0-2 are broadcast once per candidate; vector 7's, one per lane, are made per block with one
@@ -135,7 +142,7 @@ template <class Shifted, class Within, class Lane>
 #pragma GCC unroll 16
     for (int v = 0; v < kVectors; ++v) {
         const __m512i product =
-            lane(v, _mm512_mask_mullo_epi32(ones, within(v), x.Of(v, c), Load(block + 16 * v)));
+            lane(v, _mm512_mask_mullo_epi32(ones, within(v), x.Of(v, c), LoadVector(block, v)));
         least[v % 2] = v < 2 ? product : _mm512_min_epu32(least[v % 2], product);
     }
     return _mm512_min_epu32(least[0], least[1]);
@@ -150,7 +157,7 @@ struct All {
 [[gnu::always_inline]] inline auto Within(std::int64_t limit) {
     const __m512i top = _mm512_set1_epi32(static_cast<int>(limit));
     return [top](int v) {
-        return static_cast<Lanes>(_mm512_cmple_epu32_mask(Load(kOffsets.data() + 16 * v), top));
+        return static_cast<Lanes>(_mm512_cmple_epu32_mask(LoadVector(kOffsets.data(), v), top));
     };
 }
 
@@ -176,7 +183,7 @@ template <class Shifted, class Within>
                                                         Within within) {
     const std::uint32_t* masks = table.first_block_masks();
     const auto masked = [masks](int v, __m512i product) {
-        return _mm512_and_si512(product, Load(masks + 16 * v));
+        return _mm512_and_si512(product, LoadVector(masks, v));
     };
     const __m512i least = Least(x, table.block(0), 0, within, masked);
     return _mm512_cmpeq_epi32_mask(least, _mm512_setzero_si512()) != 0;

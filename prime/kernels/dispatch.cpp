@@ -41,8 +41,8 @@ std::vector<Kernel> SupportedKernels() {
 
 Kernel BestKernel() {
     // The processor does not change while the program runs: ask it once, not on every listing.
-    static const Kernel best = SupportedKernels().back();
-    return best;
+    static const Kernel kBest = SupportedKernels().back();
+    return kBest;
 }
 
 std::string_view KernelName(Kernel kernel) {
