@@ -40,16 +40,25 @@ double ResidentBytes() {
     return static_cast<double>(resident) * 4096.0;
 }
 
+// The result list alone at List1's size, shown and laid out, its model empty.
+struct ShownList {
+    ShownList() {
+        view.setModel(&model);
+        view.resize(121, 119);
+        view.show();
+        QApplication::processEvents();
+    }
+
+    ResultListModel model;
+    ResultListView view;
+};
+
 // Ten million lines into the list's model, then one announcement and the view's layout, as a
 // huge range feeds them (without the listing's own time). Resident growth is measured on each
 // iteration from an emptied list, so the figure is what the lines themselves hold.
 void AppendLines(benchmark::State& state) {
-    ResultListModel model;
-    ResultListView view;
-    view.setModel(&model);
-    view.resize(121, 119);
-    view.show();
-    QApplication::processEvents();
+    ShownList list;
+    ResultListModel& model = list.model;
     double bytesPerLine = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -178,13 +187,9 @@ void AccessibleLines(benchmark::State& state) {
     double bytesPerLine = 0;
     int count = 0;
     {
-        ResultListModel model;
-        ResultListView view;
-        view.setModel(&model);
-        view.resize(121, 119);
-        view.show();
-        QApplication::processEvents();
-        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view);
+        ShownList shown;
+        ResultListModel& model = shown.model;
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&shown.view);
         const double before = ResidentBytes();
         for (int row = 0; row < kAppendedLines; ++row) {
             model.append(prime::ItemText(1'000'000'000 + 2 * row + 1));
