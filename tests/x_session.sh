@@ -52,51 +52,44 @@ fail() {
     exit 1
 }
 
+# wait_for PID WHAT COMMAND...: polls COMMAND every 0.1 s for up to 10 s, and fails with WHAT if
+# the process PID ends first or COMMAND never succeeds.
+wait_for() {
+    local pid=$1 what=$2
+    shift 2
+    for _ in $(seq 100); do
+        "$@" && return 0
+        kill -0 "$pid" 2>/dev/null || fail "$what: the process ended"
+        sleep 0.1
+    done
+    "$@" || fail "$what: not within 10 s"
+}
+
 Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$dir/display" \
     2>"$dir/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$dir/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
-    sleep 0.1
-done
-[ -s "$dir/display" ] || fail "Xvfb did not report its display within 10 s"
+wait_for "$xvfb_pid" "Xvfb reporting its display" test -s "$dir/display"
 display=":$(head -n1 "$dir/display")"
 # Reported is not always yet reachable: wait until a client gets through.
-for _ in $(seq 100); do
-    DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended"
-    sleep 0.1
-done
-DISPLAY="$display" xprop -root >/dev/null 2>&1 || fail "no client reaches Xvfb on $display"
+reachable() { DISPLAY="$display" xprop -root >/dev/null 2>&1; }
+wait_for "$xvfb_pid" "a client reaching Xvfb on $display" reachable
 
 if [ ${#manager[@]} -gt 0 ]; then
     # The manager's settings are its defaults, not those of whoever runs this.
     mkdir -p "$dir/config" "$dir/cache"
     dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$dir/bus" 2>"$dir/bus.log" &
     bus_pid=$!
-    for _ in $(seq 100); do
-        [ -s "$dir/bus" ] && break
-        kill -0 "$bus_pid" 2>/dev/null || fail "dbus-daemon did not start"
-        sleep 0.1
-    done
-    [ -s "$dir/bus" ] || fail "dbus-daemon did not report its address within 10 s"
+    wait_for "$bus_pid" "dbus-daemon reporting its address" test -s "$dir/bus"
     # No accessibility bus for the manager's own toolkit (GTK would start one).
     env DISPLAY="$display" XDG_CONFIG_HOME="$dir/config" XDG_CACHE_HOME="$dir/cache" \
         DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$dir/bus")" NO_AT_BRIDGE=1 GTK_A11Y=none \
         "${manager[@]}" >"$dir/manager.log" 2>&1 &
     manager_pid=$!
     # It manages the screen once it has named itself on the root window (EWMH).
-    for _ in $(seq 100); do
-        if DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null |
-            grep -q 'window id'; then
-            break
-        fi
-        kill -0 "$manager_pid" 2>/dev/null || fail "${manager[0]} did not start"
-        sleep 0.1
-    done
-    DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-        fail "${manager[0]} did not take the screen within 10 s"
+    managing() {
+        DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+    }
+    wait_for "$manager_pid" "${manager[0]} taking the screen" managing
 fi
 
 export "$variable=$display"
