@@ -326,6 +326,13 @@ class X11Window : public testing::Test {
                          << " names no X server; ./test starts one";
         }
         ASSERT_TRUE(x.connected()) << kDisplay.toStdString();
+        // Under a manager, a test starts once the manager has let go of the windows of the test
+        // before. Until then it may still delete their states, and a new client can be given
+        // the same window ids: a window made now could lose what it set before being mapped.
+        if (!x.manager().empty()) {
+            ASSERT_TRUE(WaitFor([this] { return x.topLevels().empty(); }))
+                << "the manager still manages the windows of an earlier test";
+        }
     }
 
     XClient x{kDisplay};
