@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/core_check.h"
 #include "bench/trial_count.h"
 #include "prime/kernels/divisor_table.h"
 #include "prime/kernels/kernels.h"
@@ -28,12 +29,15 @@ struct Span {
     const char* label;
     Bound start;
     Bound end;
+    // Whether one pass of a kernel takes a large part of a second, and the plain method tens of
+    // seconds: then each pass is timed on its own.
+    bool large;
 };
 
 constexpr Span kSpans[] = {
-    {"[0,10^6]", 0, 1'000'000},
-    {"[0,10^7]", 0, 10'000'000},
-    {"[2^31-5*10^5,2^31-1]", kMax - 500'000 + 1, kMax},
+    {"[0,10^6]", 0, 1'000'000, false},
+    {"[0,10^7]", 0, 10'000'000, true},
+    {"[2^31-5*10^5,2^31-1]", kMax - 500'000 + 1, kMax, true},
 };
 
 // A variant: the plain method (no kernel) or one kernel.
@@ -94,6 +98,10 @@ void RegisterListingBenchmarks() {
                 std::string("listing/") + span.label + "/" + VariantName(variant);
             auto* registered = benchmark::RegisterBenchmark(
                 name.c_str(), [span, variant, trials](benchmark::State& state) {
+                    // How much of the core this pass gets, read just before it (untimed).
+                    if (const auto core = CoreVectorsPerCycle(); core && span.large) {
+                        state.counters["core"] = *core;
+                    }
                     for (auto _ : state) {
                         benchmark::DoNotOptimize(List(variant, span.start, span.end));
                     }
@@ -109,7 +117,7 @@ void RegisterListingBenchmarks() {
             // five passes (PrintListingSummary).
             if (!variant) {
                 registered->Iterations(1);
-            } else if (span.end - span.start > 1'000'000) {
+            } else if (span.large) {
                 registered->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(false);
             } else {
                 registered->MinTime(0.5);
@@ -123,6 +131,7 @@ void PrintListingSummary(const std::vector<benchmark::BenchmarkReporter::Run>& r
         std::string variant;
         double seconds;
         double trials;
+        double core;  // CoreVectorsPerCycle() before the pass shown, 0 if not read
     };
     std::map<std::string, std::vector<Row>> rows;  // by range
     for (const auto& run : runs) {
@@ -135,24 +144,29 @@ void PrintListingSummary(const std::vector<benchmark::BenchmarkReporter::Run>& r
         const std::string range = name.substr(8, slash - 8);
         const std::string variant = name.substr(slash + 1);
         const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-        const auto trials = run.counters.find("trials");
+        const auto counter = [&run](const char* counter_name) {
+            const auto found = run.counters.find(counter_name);
+            return found == run.counters.end() ? 0.0 : found->second.value;
+        };
+        const Row pass{variant, seconds, counter("trials"), counter("core")};
         // Repeated passes of one variant: the fastest.
         std::vector<Row>& listed = rows[range];
         const auto same = std::find_if(listed.begin(), listed.end(), [&variant](const Row& row) {
             return row.variant == variant;
         });
-        if (same != listed.end()) {
-            same->seconds = std::min(same->seconds, seconds);
-            continue;
+        if (same == listed.end()) {
+            listed.push_back(pass);
+        } else if (seconds < same->seconds) {
+            *same = pass;
         }
-        listed.push_back(
-            {variant, seconds, trials == run.counters.end() ? 0.0 : trials->second.value});
     }
     std::printf(
         "\nListing, side by side (trials counted exactly; ratio = plain time / time; a kernel's "
-        "time on a large range is its fastest of 5 passes)\n");
-    std::printf("%-22s %-9s %12s %14s %9s\n", "range", "variant", "time [s]", "trials/s",
-                "x plain");
+        "time on a large range is its fastest of 5 passes;\ncore = vectors per cycle of the core "
+        "check just before that pass, bench/core_check.h: lower when another thread shares the "
+        "core)\n");
+    std::printf("%-22s %-9s %12s %14s %9s %6s\n", "range", "variant", "time [s]", "trials/s",
+                "x plain", "core");
     for (const Span& span : kSpans) {
         const auto found = rows.find(span.label);
         if (found == rows.end()) {
@@ -165,9 +179,13 @@ void PrintListingSummary(const std::vector<benchmark::BenchmarkReporter::Run>& r
             }
         }
         for (const Row& row : found->second) {
-            std::printf("%-22s %-9s %12.4f %14.4g %9.2f\n", span.label, row.variant.c_str(),
+            std::printf("%-22s %-9s %12.4f %14.4g %9.2f", span.label, row.variant.c_str(),
                         row.seconds, row.trials / row.seconds,
                         plain > 0 ? plain / row.seconds : 0.0);
+            if (row.core > 0) {
+                std::printf(" %6.2f", row.core);
+            }
+            std::printf("\n");
         }
     }
 }
