@@ -1,6 +1,5 @@
 #include "bench/listing_bench.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -74,6 +73,40 @@ double SecondsToList(Variant variant, Bound start, Bound end) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
 
+// A large range is timed pass by pass, each pass after a core check (untimed). The plain method
+// takes tens of seconds a pass, and shared cores hardly slow it: one pass. A kernel takes under
+// a second, and a thread of another program on the same core can slow it by up to half for
+// seconds at a time (seen on a 15-vCPU AMD EPYC VM): its time is the fastest of its passes over
+// kKernelSeconds, at least kLeastPasses of them, reported with the core check before it.
+constexpr double kKernelSeconds = 10;
+constexpr int kLeastPasses = 5;
+
+void TimeLargeSpan(benchmark::State& state, Variant variant, const Span& span) {
+    for (auto _ : state) {
+        double fastest = std::numeric_limits<double>::infinity();
+        double core_before_fastest = 0;
+        int passes = 0;
+        const auto begin = std::chrono::steady_clock::now();
+        const auto seconds_so_far = [begin] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        };
+        do {
+            const double core = CoreVectorsPerCycle().value_or(0);
+            const double seconds = SecondsToList(variant, span.start, span.end);
+            if (seconds < fastest) {
+                fastest = seconds;
+                core_before_fastest = core;
+            }
+            ++passes;
+        } while (variant && (passes < kLeastPasses || seconds_so_far() < kKernelSeconds));
+        state.SetIterationTime(fastest);
+        state.counters["passes"] = passes;
+        if (core_before_fastest > 0) {
+            state.counters["core"] = core_before_fastest;
+        }
+    }
+}
+
 void CheckTrialCounter() {
     for (const auto& [start, end] : {std::pair<Bound, Bound>{0, 30'000}, {kMax - 2000, kMax}}) {
         const std::int64_t counted = CountTrials(start, end);
@@ -98,29 +131,24 @@ void RegisterListingBenchmarks() {
                 std::string("listing/") + span.label + "/" + VariantName(variant);
             auto* registered = benchmark::RegisterBenchmark(
                 name.c_str(), [span, variant, trials](benchmark::State& state) {
-                    // How much of the core this pass gets, read just before it (untimed).
-                    if (const auto core = CoreVectorsPerCycle(); core && span.large) {
-                        state.counters["core"] = *core;
-                    }
-                    for (auto _ : state) {
-                        benchmark::DoNotOptimize(List(variant, span.start, span.end));
+                    if (span.large) {
+                        TimeLargeSpan(state, variant, span);
+                    } else {
+                        for (auto _ : state) {
+                            benchmark::DoNotOptimize(List(variant, span.start, span.end));
+                        }
                     }
                     state.counters["trials"] = static_cast<double>(trials);
                     state.counters["trials/s"] = benchmark::Counter(
                         static_cast<double>(trials), benchmark::Counter::kIsIterationInvariantRate);
                 });
-            registered->Unit(benchmark::kMillisecond)->UseRealTime();
-            // The plain method takes tens of seconds on the larger ranges: one pass is plenty,
-            // and averages out what else the machine does meanwhile. A kernel lists [0, 10^7]
-            // in under a second, which a busy or virtual machine stretches by up to a third in
-            // one pass out of three (seen on a 15-core AMD EPYC VM): its time is the fastest of
-            // five passes (PrintListingSummary).
-            if (!variant) {
-                registered->Iterations(1);
-            } else if (span.large) {
-                registered->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(false);
+            registered->Unit(benchmark::kMillisecond);
+            if (span.large) {
+                registered->Iterations(1)->UseManualTime();
+            } else if (!variant) {
+                registered->Iterations(1)->UseRealTime();
             } else {
-                registered->MinTime(0.5);
+                registered->MinTime(0.5)->UseRealTime();
             }
         }
     }
@@ -131,7 +159,8 @@ void PrintListingSummary(const std::vector<benchmark::BenchmarkReporter::Run>& r
         std::string variant;
         double seconds;
         double trials;
-        double core;  // CoreVectorsPerCycle() before the pass shown, 0 if not read
+        double passes;  // on a large range; 0 on the others
+        double core;    // CoreVectorsPerCycle() before the pass shown, 0 if not read
     };
     std::map<std::string, std::vector<Row>> rows;  // by range
     for (const auto& run : runs) {
@@ -148,25 +177,17 @@ void PrintListingSummary(const std::vector<benchmark::BenchmarkReporter::Run>& r
             const auto found = run.counters.find(counter_name);
             return found == run.counters.end() ? 0.0 : found->second.value;
         };
-        const Row pass{variant, seconds, counter("trials"), counter("core")};
-        // Repeated passes of one variant: the fastest.
-        std::vector<Row>& listed = rows[range];
-        const auto same = std::find_if(listed.begin(), listed.end(), [&variant](const Row& row) {
-            return row.variant == variant;
-        });
-        if (same == listed.end()) {
-            listed.push_back(pass);
-        } else if (seconds < same->seconds) {
-            *same = pass;
-        }
+        rows[range].push_back(
+            {variant, seconds, counter("trials"), counter("passes"), counter("core")});
     }
     std::printf(
-        "\nListing, side by side (trials counted exactly; ratio = plain time / time; a kernel's "
-        "time on a large range is its fastest of 5 passes;\ncore = vectors per cycle of the core "
-        "check just before that pass, bench/core_check.h: lower when another thread shares the "
-        "core)\n");
-    std::printf("%-22s %-9s %12s %14s %9s %6s\n", "range", "variant", "time [s]", "trials/s",
-                "x plain", "core");
+        "\nListing, side by side (trials counted exactly; ratio = plain time / time; on the large "
+        "ranges a kernel's time is the fastest\nof its passes over %.0f s, and core the vectors "
+        "per cycle of the core check just before that pass, bench/core_check.h,\nwhich is "
+        "lower when another thread shares the core)\n",
+        kKernelSeconds);
+    std::printf("%-22s %-9s %12s %14s %9s %7s %6s\n", "range", "variant", "time [s]", "trials/s",
+                "x plain", "passes", "core");
     for (const Span& span : kSpans) {
         const auto found = rows.find(span.label);
         if (found == rows.end()) {
@@ -182,6 +203,9 @@ void PrintListingSummary(const std::vector<benchmark::BenchmarkReporter::Run>& r
             std::printf("%-22s %-9s %12.4f %14.4g %9.2f", span.label, row.variant.c_str(),
                         row.seconds, row.trials / row.seconds,
                         plain > 0 ? plain / row.seconds : 0.0);
+            if (row.passes > 0) {
+                std::printf(" %7.0f", row.passes);
+            }
             if (row.core > 0) {
                 std::printf(" %6.2f", row.core);
             }
