@@ -67,10 +67,14 @@ std::int64_t List(Variant variant, Bound start, Bound end) {
     return sum;
 }
 
+double SecondsSince(std::chrono::steady_clock::time_point begin) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
 double SecondsToList(Variant variant, Bound start, Bound end) {
     const auto begin = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(List(variant, start, end));
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    return SecondsSince(begin);
 }
 
 // A large range is timed pass by pass, each pass after a core check (untimed). The plain method
@@ -87,9 +91,6 @@ void TimeLargeSpan(benchmark::State& state, Variant variant, const Span& span) {
         double core_before_fastest = 0;
         int passes = 0;
         const auto begin = std::chrono::steady_clock::now();
-        const auto seconds_so_far = [begin] {
-            return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        };
         do {
             const double core = CoreVectorsPerCycle().value_or(0);
             const double seconds = SecondsToList(variant, span.start, span.end);
@@ -98,7 +99,7 @@ void TimeLargeSpan(benchmark::State& state, Variant variant, const Span& span) {
                 core_before_fastest = core;
             }
             ++passes;
-        } while (variant && (passes < kLeastPasses || seconds_so_far() < kKernelSeconds));
+        } while (variant && (passes < kLeastPasses || SecondsSince(begin) < kKernelSeconds));
         state.SetIterationTime(fastest);
         state.counters["passes"] = passes;
         if (core_before_fastest > 0) {
