@@ -120,11 +120,14 @@ class XClient {
                            static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
     }
 
+    // XCB_MAP_STATE_UNMAPPED, _UNVIEWABLE or _VIEWABLE, or kNoSuchWindow.
     std::uint8_t mapState(xcb_window_t window) const {
         const auto reply = Own(xcb_get_window_attributes_reply(
             connection_, xcb_get_window_attributes(connection_, window), nullptr));
-        return reply ? reply->map_state : std::uint8_t{XCB_MAP_STATE_UNMAPPED};
+        return reply ? reply->map_state : kNoSuchWindow;
     }
+
+    static constexpr std::uint8_t kNoSuchWindow = 0xff;
 
     QSize size(xcb_window_t window) const {
         const auto reply = Own(
@@ -283,6 +286,15 @@ bool Contains(const std::vector<std::string>& names, const char* name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// Returns once the X server has handled every request that Qt's own connection has sent. The
+// server handles the requests of two connections in no set order, so without this a test's
+// connection may ask about a window that Qt has created and flushed but the server not yet made.
+void SyncQtWithServer() {
+    xcb_connection_t* connection =
+        qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
 // Waits up to ten seconds for a condition, handling Qt's events meanwhile.
 template <class Condition>
 bool WaitFor(Condition condition) {
@@ -341,6 +353,7 @@ class X11Window : public testing::Test {
 TEST_F(X11Window, CarriesSkipTaskbarBeforeItIsMapped) {
     frm window;
     const auto id = static_cast<xcb_window_t>(window.winId());
+    SyncQtWithServer();
     EXPECT_EQ(x.mapState(id), XCB_MAP_STATE_UNMAPPED);
     EXPECT_TRUE(Contains(x.atomNames(id, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
 
