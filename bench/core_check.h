@@ -15,10 +15,10 @@
 namespace bench {
 
 // The vectors of 8 multiplications per clock cycle that a loop shaped like the AVX2 kernel's
-// long steps sustains: 8 inverses loaded from a 12 KB table in the first-level
-// cache, multiplied by the candidate, a running minimum kept in 4 registers; 35 ms in all, the
-// clock timed before and after by a chain of dependent additions, one cycle each. Nothing when
-// the processor lacks AVX2 or is not x86.
+// long steps sustains for about a millisecond: 8 inverses loaded from a 12 KB table in the
+// first-level cache, multiplied by the candidate, a running minimum kept in 4 registers. The
+// clock is timed for about 10 ms before and after, by a chain of dependent additions of one
+// cycle each. Nothing when the processor lacks AVX2 or is not x86.
 std::optional<double> CoreVectorsPerCycle();
 
 }  // namespace bench

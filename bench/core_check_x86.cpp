@@ -38,7 +38,7 @@ constexpr int kWords = 3072;  // 12 KB: the AVX2 kernel's table for [0, 10^7] is
         }
         return table;
     }();
-    constexpr int kPasses = 10'000;  // 3.8 million vectors: about 15 ms on a core of its own
+    constexpr int kPasses = 10'000;  // 3.8 million vectors: under a millisecond at 3 GHz
     __m256i candidate = _mm256_set1_epi32(1'000'003);
     __m256i least[4];
     const auto begin = std::chrono::steady_clock::now();
