@@ -177,6 +177,178 @@ INSTANTIATE_TEST_SUITE_P(
                                  "5",
                                  std::nullopt}));  // a surrogate
 
+// Every character the reader takes as padding or as a separator, one by one, and the near
+// misses that look alike or sit next to them in Unicode, which it must refuse. Written from
+// Unicode's White_Space list and the bidi marks, not from the reader's own table.
+struct CharacterCase {
+    char32_t c;
+    const char* what;
+};
+
+std::string Utf8(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+void PrintTo(const CharacterCase& c, std::ostream* out) {
+    *out << "U+" << std::hex << std::uppercase << static_cast<std::uint32_t>(c.c) << " (" << c.what
+         << ")";
+}
+
+constexpr CharacterCase kPaddingCharacters[] = {
+    {0x0009, "tab"},
+    {0x000A, "line feed"},
+    {0x000B, "vertical tab"},
+    {0x000C, "form feed"},
+    {0x000D, "carriage return"},
+    {0x0020, "space"},
+    {0x0085, "next line"},
+    {0x00A0, "no-break space"},
+    {0x061C, "Arabic letter mark"},
+    {0x1680, "Ogham space mark"},
+    {0x2000, "en quad"},
+    {0x2001, "em quad"},
+    {0x2002, "en space"},
+    {0x2003, "em space"},
+    {0x2004, "three-per-em space"},
+    {0x2005, "four-per-em space"},
+    {0x2006, "six-per-em space"},
+    {0x2007, "figure space"},
+    {0x2008, "punctuation space"},
+    {0x2009, "thin space"},
+    {0x200A, "hair space"},
+    {0x200E, "left-to-right mark"},
+    {0x200F, "right-to-left mark"},
+    {0x2028, "line separator"},
+    {0x2029, "paragraph separator"},
+    {0x202A, "left-to-right embedding"},
+    {0x202B, "right-to-left embedding"},
+    {0x202C, "pop directional formatting"},
+    {0x202D, "left-to-right override"},
+    {0x202E, "right-to-left override"},
+    {0x202F, "narrow no-break space"},
+    {0x205F, "medium mathematical space"},
+    {0x2066, "left-to-right isolate"},
+    {0x2067, "right-to-left isolate"},
+    {0x2068, "first strong isolate"},
+    {0x2069, "pop directional isolate"},
+    {0x3000, "ideographic space"},
+};
+
+constexpr CharacterCase kNotPadding[] = {
+    {0x0000, "null"},
+    {0x0008, "backspace"},
+    {0x000E, "shift out"},
+    {0x001F, "unit separator"},
+    {0x0084, "C1 control before next line"},
+    {0x0086, "C1 control after next line"},
+    {0x00AD, "soft hyphen"},
+    {0x061B, "Arabic semicolon"},
+    {0x061D, "Arabic end of text mark"},
+    {0x1681, "Ogham letter beith"},
+    {0x180E, "Mongolian vowel separator, white space no more"},
+    {0x200B, "zero width space"},
+    {0x200C, "zero width non-joiner"},
+    {0x200D, "zero width joiner"},
+    {0x2027, "hyphenation point"},
+    {0x2030, "per mille sign"},
+    {0x205E, "vertical four dots"},
+    {0x2060, "word joiner"},
+    {0x2065, "unassigned, before the isolates"},
+    {0x206A, "inhibit symmetric swapping"},
+    {0x2FFF, "before ideographic space"},
+    {0x3001, "ideographic comma"},
+    {0xFEFF, "byte order mark"},
+    {0xE0020, "tag space"},
+};
+
+class PaddingCharacter : public testing::TestWithParam<CharacterCase> {};
+
+TEST_P(PaddingCharacter, SurroundsANumberButNeverSplitsIt) {
+    const std::string pad = Utf8(GetParam().c);
+    EXPECT_EQ(ReadOne(pad + "42"), 42);
+    EXPECT_EQ(ReadOne("42" + pad), 42);
+    EXPECT_EQ(ReadOne(pad + pad + "-0.4" + pad), 0);
+    EXPECT_EQ(ReadOne("4" + pad + "2"), std::nullopt);
+    EXPECT_EQ(ReadOne("-" + pad + "5"), std::nullopt);
+    EXPECT_EQ(ReadOne(pad), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PaddingCharacter, testing::ValuesIn(kPaddingCharacters));
+
+class NearMissOfPadding : public testing::TestWithParam<CharacterCase> {};
+
+TEST_P(NearMissOfPadding, IsRefusedOnEitherSide) {
+    const std::string c = Utf8(GetParam().c);
+    EXPECT_EQ(ReadOne(c + "42"), std::nullopt);
+    EXPECT_EQ(ReadOne("42" + c), std::nullopt);
+    EXPECT_EQ(ReadOne(" " + c + " 42"), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NearMissOfPadding, testing::ValuesIn(kNotPadding));
+
+// Separators inside a number: each accepted one in its place, and look-alikes that are not
+// taken for it (Arabic comma and full stop, fullwidth forms, apostrophes that some locales group
+// with, the middle dot, spaces between groups).
+struct SeparatorCase {
+    char32_t c;
+    const char* what;
+    std::optional<std::int64_t> grouped;  // "1" c "234"
+    std::optional<std::int64_t> decimal;  // "2" c "5"
+};
+
+void PrintTo(const SeparatorCase& c, std::ostream* out) {
+    *out << "U+" << std::hex << std::uppercase << static_cast<std::uint32_t>(c.c) << " (" << c.what
+         << ")";
+}
+
+constexpr SeparatorCase kSeparators[] = {
+    {U',', "comma", 1234, std::nullopt},
+    {0x066C, "Arabic thousands separator", 1234, std::nullopt},
+    {U'.', "full stop", 1, 2},  // "1.234" is a decimal: 1
+    {0x066B, "Arabic decimal separator", 1, 2},
+    {0x060C, "Arabic comma", std::nullopt, std::nullopt},
+    {0x06D4, "Arabic full stop", std::nullopt, std::nullopt},
+    {0x066A, "Arabic percent sign", std::nullopt, std::nullopt},
+    {0xFF0C, "fullwidth comma", std::nullopt, std::nullopt},
+    {0xFF0E, "fullwidth full stop", std::nullopt, std::nullopt},
+    {0xFE50, "small comma", std::nullopt, std::nullopt},
+    {0x2024, "one dot leader", std::nullopt, std::nullopt},
+    {0x00B7, "middle dot", std::nullopt, std::nullopt},
+    {U'\'', "apostrophe", std::nullopt, std::nullopt},
+    {0x2019, "right single quotation mark", std::nullopt, std::nullopt},
+    {U'_', "low line", std::nullopt, std::nullopt},
+    {U' ', "space", std::nullopt, std::nullopt},
+    {0x00A0, "no-break space", std::nullopt, std::nullopt},
+    {0x202F, "narrow no-break space", std::nullopt, std::nullopt},
+};
+
+class Separator : public testing::TestWithParam<SeparatorCase> {};
+
+TEST_P(Separator, IsTakenOnlyWhereItBelongs) {
+    const SeparatorCase& c = GetParam();
+    const std::string s = Utf8(c.c);
+    EXPECT_EQ(ReadOne("1" + s + "234"), c.grouped);
+    EXPECT_EQ(ReadOne("2" + s + "5"), c.decimal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Separator, testing::ValuesIn(kSeparators));
+
 // Very long texts are read whole; the answer depends on every digit.
 TEST(NotationLength, LongTextsAreReadExactly) {
     const std::string zeros(1'000'000, '0');

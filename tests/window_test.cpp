@@ -250,6 +250,33 @@ TEST_F(Window, ClickShowsThePrimesOfTheRangeOnceAndARejectedRangeEmptiesTheList)
     EXPECT_TRUE(lines().empty());
 }
 
+// Only a click changes the list: typing, erasing and pasting into the boxes after a listing
+// leave its lines as they are, until the next click lists the new texts.
+TEST_F(Window, TypingAfterAListingLeavesTheListAsItIs) {
+    const std::vector<std::string> listed = {"11", "13", "17", "19", "23", "29"};
+    type(start(), QStringLiteral("10"));
+    type(end(), QStringLiteral("30"));
+    click();
+    ASSERT_EQ(lines(), listed);
+
+    start()->setFocus();
+    type(start(), QStringLiteral("0"));
+    EXPECT_EQ(lines(), listed);
+    erase(start());
+    EXPECT_EQ(lines(), listed);
+    type(start(), QStringLiteral("abc"));
+    EXPECT_EQ(lines(), listed);
+    end()->setFocus();
+    erase(end());
+    type(end(), QStringLiteral("12"));
+    EXPECT_EQ(lines(), listed);
+
+    erase(start());
+    type(start(), QStringLiteral("2"));
+    click();
+    EXPECT_EQ(lines(), (std::vector<std::string>{"2", "3", "5", "7", "11"}));
+}
+
 TEST_F(Window, ListHoldsOneSelectedLineAtATime) {
     type(start(), QStringLiteral("0"));
     type(end(), QStringLiteral("100"));

@@ -255,7 +255,8 @@ Reference IntegerReference(std::string_view text) {
     return {true, value >= 0 ? std::optional<Bound>(value) : std::nullopt};
 }
 
-using Wide = unsigned __int128;
+// A compiler extension of GCC and clang; __extension__ keeps -Wpedantic quiet about it.
+__extension__ typedef unsigned __int128 Wide;  // NOLINT(modernize-use-using)
 
 // Whole numbers at most this long (10^38 < 2^128) are worked in Wide.
 constexpr std::size_t kWideDigits = 38;
