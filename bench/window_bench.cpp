@@ -21,6 +21,7 @@
 #include <QWindow>
 
 #include "prime/listing.h"
+#include "window/accessibles.h"
 #include "window/frm.h"
 #include "window/result_list_model.h"
 #include "window/result_list_view.h"
@@ -215,6 +216,7 @@ WindowBenchmarks::WindowBenchmarks(int& argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     application_ = std::make_unique<QApplication>(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
+    installAccessibles();
 
     benchmark::RegisterBenchmark("window/append/10^7", AppendLines)
         ->Unit(benchmark::kMillisecond)

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "window/accessibles.h"
 #include "window/embedded_resources.h"
 #include "window/frm.h"
 
@@ -78,6 +79,7 @@ inline int RunWindowTests(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
+    installAccessibles();
     // A face or translation that fails to load would leave every test running on a fallback,
     // passing or failing for the wrong reason: stop at once, saying what is missing.
     if (const QStringList failed = loadEmbeddedResources(); !failed.isEmpty()) {

@@ -337,21 +337,8 @@ class ResultListAccessible : public QAccessibleWidget, public QAccessibleTableIn
     int rows_;
 };
 
-QAccessibleInterface* resultListAccessibleFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String(ResultListView::staticMetaObject.className())) {
-        if (auto* view = qobject_cast<ResultListView*>(object)) {
-            return new ResultListAccessible(view);
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
-void installResultListAccessible() {
-    static const bool installed = [] {
-        QAccessible::installFactory(&resultListAccessibleFactory);
-        return true;
-    }();
-    static_cast<void>(installed);
+QAccessibleInterface* makeResultListAccessible(ResultListView* view) {
+    return new ResultListAccessible(view);
 }

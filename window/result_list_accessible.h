@@ -8,8 +8,9 @@
 // twice gets the same one, and are released as soon as the rows they stand for change.
 #pragma once
 
+class QAccessibleInterface;
 class ResultListView;
 
-// Has Qt make the accessible described above for every ResultListView. Idempotent; the view's
-// constructor calls it, so that no view is ever asked for before the factory is in place.
-void installResultListAccessible();
+// The accessible described above, for `view`; Qt owns it. The window's accessible factory
+// (window/accessibles.h) is the one caller.
+QAccessibleInterface* makeResultListAccessible(ResultListView* view);

@@ -11,8 +11,6 @@
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
-#include "window/result_list_accessible.h"
-
 namespace {
 
 // Far enough outside any viewport to be off screen, yet never near int's limits.
@@ -25,7 +23,6 @@ int clampedToInt(long long value) {
 }  // namespace
 
 ResultListView::ResultListView(QWidget* parent) : QAbstractItemView(parent) {
-    installResultListAccessible();
     setVerticalScrollMode(ScrollPerItem);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
