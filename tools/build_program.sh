@@ -11,5 +11,7 @@ set -euo pipefail
     exit 2
 }
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-cmake -S "$source_dir" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRIMES_BUILD_TESTS=OFF
+# The run preset of CMakePresets.json, in the folder given.
+cd "$source_dir"
+cmake --preset run -B "$1"
 cmake --build "$1"
