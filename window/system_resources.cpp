@@ -12,11 +12,12 @@ namespace {
 
 Q_LOGGING_CATEGORY(resourcesLog, "primes.resources")
 
-// A face the window names, by its family and the style that the window draws with.
+// A face that the window draws with: its family, its style, and the Debian package that installs
+// it.
 struct SystemFace {
-    const char* family;
-    const char* style;
-    const char* package;
+    const char* family_;
+    const char* style_;
+    const char* package_;
 };
 
 constexpr SystemFace kFaces[] = {
@@ -30,14 +31,15 @@ constexpr const char* kTranslationPackage = "qt6-translations-l10n";
 QStringList missingFaces() {
     QStringList missing;
     for (const SystemFace& face : kFaces) {
-        const QString family = QLatin1String(face.family);
-        const QString style = QLatin1String(face.style);
+        const QString family = QLatin1String(face.family_);
+        const QString style = QLatin1String(face.style_);
         if (!QFontDatabase::styles(family).contains(style)) {
             qCWarning(resourcesLog,
                       "the font %s %s is not installed (Debian package %s); text falls back to "
                       "another face",
-                      face.family, face.style, face.package);
-            missing << QStringLiteral("%1 %2 (%3)").arg(family, style, QLatin1String(face.package));
+                      face.family_, face.style_, face.package_);
+            missing
+                << QStringLiteral("%1 %2 (%3)").arg(family, style, QLatin1String(face.package_));
         }
     }
     return missing;
