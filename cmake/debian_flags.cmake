@@ -2,11 +2,12 @@
 # hardening feature asked for (DEB_BUILD_MAINT_OPTIONS=hardening=+all): the stack protector,
 # FORTIFY, RELRO with BIND_NOW, PIE, and the prefix map that keeps this folder's path out of the
 # binary. FORTIFY is raised from Debian 12's level 2 to level 3 (glibc 2.34 and GCC 12 have it),
-# through dpkg-buildflags' own way for a maintainer to add flags: at level 2 not one of the
-# program's calls can be checked, since every memcpy, memmove and memset it makes has a length
-# known only at run time, which level 3 checks. The flags come first on the command line, so
-# that the build type's optimisation still decides (-O3 in Release, -O2 in RelWithDebInfo and in
-# a build of no type).
+# through dpkg-buildflags' own way for a maintainer to add flags: level 2 checks a call only
+# when the size of its destination is known at compile time, and none of the program's memcpy,
+# memmove and memset calls has one (hardening-check finds only unprotected calls); level 3 also
+# checks those whose destination's size is known at run time. The flags come first on the
+# command line, so that the build type's optimisation still decides (-O3 in Release, -O2 in
+# RelWithDebInfo and in a build of no type).
 #
 # Only a build that may be packaged takes them: the sanitizer and fuzz builds carry their own
 # instrumentation, and a Debug build would lose its -O0 to Debian's -O2 (FORTIFY needs an
