@@ -40,7 +40,13 @@ else()
                 OUTPUT_VARIABLE debian_${kind} OUTPUT_STRIP_TRAILING_WHITESPACE
                 COMMAND_ERROR_IS_FATAL ANY)
         endforeach()
-        string(PREPEND CMAKE_CXX_FLAGS "${debian_CPPFLAGS} ${debian_CXXFLAGS} ")
+        # Debian's -g puts the build folder's path into the debugging information, and through
+        # it into the build id that the stripped program keeps: the build folder is mapped too,
+        # so that two builds give the same program wherever they are made, as long as each
+        # build folder lies alike towards its sources (moc's output names the headers by a
+        # path relative to the build folder).
+        string(PREPEND CMAKE_CXX_FLAGS "${debian_CPPFLAGS} ${debian_CXXFLAGS} "
+                                       "-ffile-prefix-map=${CMAKE_BINARY_DIR}=. ")
         foreach(kind IN ITEMS EXE SHARED MODULE)
             string(PREPEND CMAKE_${kind}_LINKER_FLAGS "${debian_LDFLAGS} ")
         endforeach()
