@@ -23,7 +23,8 @@ for entry in "${cases[@]}"; do
     IFS=: read -r name package needed_by <<<"$entry"
     build=$folder/without-$name
     rm -rf "$build"
-    configure=("$cmake" -S "$source_dir" -B "$build" -G Ninja "-DCMAKE_DISABLE_FIND_PACKAGE_$name=ON")
+    configure=("$cmake" -S "$source_dir" -B "$build" -G Ninja
+        "-DCMAKE_DISABLE_FIND_PACKAGE_$name=ON")
     status=0
     output=$("${configure[@]}" 2>&1) || status=$?
     # CMake wraps its messages: the words, one space apart.
@@ -39,6 +40,6 @@ for entry in "${cases[@]}"; do
             fail "with -DPRIMES_BUILD_TESTS=OFF, the configuration without $name still stops"
     else
         ! grep -q PRIMES_BUILD_TESTS <<<"$message" ||
-            fail "the configuration without $name offers to turn off the tests, which would not help"
+            fail "the configuration without $name offers to turn the tests off, which cannot help"
     fi
 done

@@ -84,7 +84,8 @@ add_test(NAME Package.UnpackedProgramStartsOffscreen
 set(unpacked_program ${unpacked}/usr/bin/${PRIMES_COMMAND})
 add_test(NAME Package.UnpackedProgramWindowHintsAndClosing
     COMMAND window_x11_tests --gtest_filter=X11Window.ProgramWindowHintsAndClosing)
-set(ran_unpacked "program: [^\n]*/package/unpacked/usr/bin/${PRIMES_COMMAND}\n.*\\[  PASSED  \\] 1 test\\.")
+set(ran_unpacked
+    "program: [^\n]*/package/unpacked/usr/bin/${PRIMES_COMMAND}\n.*\\[  PASSED  \\] 1 test\\.")
 set_tests_properties(Package.UnpackedProgramWindowHintsAndClosing PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;PRIMES_PROGRAM=${unpacked_program}"
     RESOURCE_LOCK xvfb

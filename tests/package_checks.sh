@@ -56,7 +56,8 @@ refuses() {
         grep -q "$tool not found" <<<"$output" || fail "cpack without $tool did not name it"
         grep -q "Debian package $package" <<<"$output" ||
             fail "cpack without $tool did not name the package $package"
-        ! compgen -G "$folder/without-$tool/*.deb" >/dev/null || fail "cpack without $tool wrote a package"
+        ! compgen -G "$folder/without-$tool/*.deb" >/dev/null ||
+            fail "cpack without $tool wrote a package"
     done
 }
 
@@ -121,8 +122,9 @@ files() {
         fail "entries that are neither folders nor plain files"
     grep -Eq "^-rwxr-xr-x .* \./usr/bin/$command\$" <<<"$listing" ||
         fail "usr/bin/$command is not 0755"
-    awk -v program="./usr/bin/$command" '$6 != program && $1 ~ /^-/ && $1 != "-rw-r--r--" { print; bad = 1 }
-         END { exit bad }' <<<"$listing" || fail "data files that are not 0644"
+    awk -v program="./usr/bin/$command" '
+        $6 != program && $1 ~ /^-/ && $1 != "-rw-r--r--" { print; bad = 1 }
+        END { exit bad }' <<<"$listing" || fail "data files that are not 0644"
 }
 
 # unpack DEB FOLDER COMMAND: the package's contents, unpacked afresh into FOLDER.
