@@ -1,14 +1,15 @@
 # The Debian package, built by CPack from the install rules: `cmake --build BUILD --target package`
-# writes BUILD/primes_VERSION_ARCH.deb. The dependencies are read from the binary by
-# dpkg-shlibdeps (dpkg-dev) and file. No font package is needed: the window's fonts (Amiri,
-# DejaVu Sans) are compiled into the program as Qt resources, and their licences are installed
-# beside it.
+# writes BUILD/PACKAGE_VERSION_ARCH.deb, the package named like the command. The dependencies on
+# libraries are read from the binary by dpkg-shlibdeps (dpkg-dev) and file; the window's faces
+# and Qt's Arabic translation are the system's, so the package depends on the three packages
+# that install them. cmake/package_preflight.cmake stops the package target when a tool it needs
+# is missing or the build lacks Debian's flags (cmake/debian_flags.cmake).
 set(PRIMES_PACKAGE_CONTACT
     "The Primes in a Range developers <primesinrange@users.noreply.github.com>"
     CACHE STRING "Maintainer of the Debian package, as \"Name <address>\"")
 
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME primes)
+set(CPACK_PACKAGE_NAME ${PRIMES_COMMAND})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Primes in a Range developers")
 set(CPACK_PACKAGE_CONTACT ${PRIMES_PACKAGE_CONTACT})
@@ -16,8 +17,11 @@ set(CPACK_PACKAGE_HOMEPAGE_URL https://primesinrange.github.io/)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "list the prime numbers between two whole numbers")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# Debian ships binaries without their debugging information.
+# Debian ships binaries without their debugging information (and without the sections that
+# dh_strip removes: see the install rule of the program).
 set(CPACK_STRIP_FILES ON)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_preflight.cmake)
+set(CPACK_PRIMES_DEBIAN_FLAGS_MISSING "${PRIMES_DEBIAN_FLAGS_MISSING}")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [[
@@ -28,6 +32,10 @@ primes of the range in ascending order.]])
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What the window takes from the system at run time (window/system_resources.h), beside the
+# libraries that dpkg-shlibdeps finds.
+set(PRIMES_RUNTIME_PACKAGES fonts-dejavu-core fonts-hosny-amiri qt6-translations-l10n)
+list(JOIN PRIMES_RUNTIME_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 
 include(CPack)
 

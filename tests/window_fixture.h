@@ -17,8 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "window/accessibles.h"
-#include "window/embedded_resources.h"
 #include "window/frm.h"
+#include "window/system_resources.h"
 
 // A window, shown and active, with the focus where it starts.
 class Window : public testing::Test {
@@ -82,8 +82,8 @@ inline int RunWindowTests(int argc, char** argv) {
     installAccessibles();
     // A face or translation that fails to load would leave every test running on a fallback,
     // passing or failing for the wrong reason: stop at once, saying what is missing.
-    if (const QStringList failed = loadEmbeddedResources(); !failed.isEmpty()) {
-        std::fprintf(stderr, "the window's compiled-in resources did not load: %s\n",
+    if (const QStringList failed = loadSystemResources(); !failed.isEmpty()) {
+        std::fprintf(stderr, "what the window takes from the system is missing: %s\n",
                      qUtf8Printable(failed.join(QStringLiteral(", "))));
         return 1;
     }

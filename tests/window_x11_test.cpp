@@ -19,6 +19,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QProcess>
@@ -474,13 +475,16 @@ TEST_F(X11Window, ProgramWindowHintsAndClosing) {
     program.start(ProgramPath(), {});
     ASSERT_TRUE(program.waitForStarted()) << ProgramPath().toStdString();
 
-    // The program's top-level window: its process, its class, and mapped.
+    // The program's top-level window: its process, its class (instance and class both the
+    // command's name), and mapped.
+    const std::string command = QFileInfo(ProgramPath()).fileName().toStdString();
+    const std::string windowClass = command + '\0' + command + '\0';
     xcb_window_t id = XCB_WINDOW_NONE;
     const bool found = WaitFor([&] {
         for (const xcb_window_t candidate : x.topLevels()) {
             const std::vector<std::uint32_t> pid = x.values(candidate, "_NET_WM_PID");
             if (pid.size() == 1 && pid[0] == static_cast<std::uint32_t>(program.processId()) &&
-                x.bytes(candidate, "WM_CLASS") == std::string("primes\0primes\0", 14) &&
+                x.bytes(candidate, "WM_CLASS") == windowClass &&
                 x.mapState(candidate) == XCB_MAP_STATE_VIEWABLE) {
                 id = candidate;
                 return true;

@@ -31,11 +31,12 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev)
 # The tests build the AVX-512 kernel a second time against SIMDe's portable intrinsics.
 BUILD_PACKAGES+=(libsimde-dev)
 
-# The window: Qt Widgets, the xcb headers for the taskbar state, and the fonts compiled in.
-BUILD_PACKAGES+=(qt6-base-dev libxcb1-dev fonts-hosny-amiri fonts-dejavu-core)
+# The window: Qt Widgets, and the xcb headers for the taskbar state.
+BUILD_PACKAGES+=(qt6-base-dev libxcb1-dev)
 
-# Qt's own Arabic translation of the toolkit's texts, compiled in like the fonts.
-BUILD_PACKAGES+=(qt6-translations-l10n)
+# What the window takes from the system when it runs, as the Debian package depends on it: the
+# faces it draws with, and Qt's own Arabic translation of the toolkit's texts.
+RUN_PACKAGES=(fonts-hosny-amiri fonts-dejavu-core qt6-translations-l10n)
 
 # The window's X11 tests run against private X servers, bare and under two window managers (the
 # session script waits for a manager with xprop and gives it a D-Bus bus); they type with XTEST
@@ -53,6 +54,7 @@ LINT_PACKAGES=(clang-tidy)
 # The fuzz build of ./test: clang and its sanitizer and libFuzzer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
-# The desktop files' validators, and what CPack needs to build the Debian package and read the
-# binary's dependencies (dpkg-shlibdeps, file).
-PACKAGE_TEST_PACKAGES=(desktop-file-utils appstream dpkg-dev file)
+# The desktop files' validators; what the Debian package's build needs: Debian's compiler flags
+# (dpkg-buildflags) and the binary's dependencies (dpkg-shlibdeps, file); and what checks the
+# package: lintian, hardening-check (devscripts) and python3-debian for the copyright file.
+PACKAGE_TEST_PACKAGES=(desktop-file-utils appstream dpkg-dev file lintian devscripts python3-debian)

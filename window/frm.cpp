@@ -20,11 +20,11 @@
 
 #include <xcb/xcb.h>
 
-#include "window/embedded_resources.h"
 #include "window/picture_box.h"
 #include "window/result_line_delegate.h"
 #include "window/result_list_model.h"
 #include "window/result_list_view.h"
+#include "window/system_resources.h"
 
 namespace {
 
@@ -153,7 +153,7 @@ frm::frm(QWidget* parent)
     // the Motif hints that ask for none.
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
-    loadEmbeddedResources();
+    loadSystemResources();
     setObjectName(QStringLiteral("frm"));
     setWindowTitle(QStringLiteral("الأعداد الأولية"));
     setWindowIcon(QIcon(QStringLiteral(":/images/icon.png")));
