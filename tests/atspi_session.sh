@@ -11,6 +11,7 @@
 # Everything it starts is stopped again by PID, however COMMAND ends. Without a display it
 # reports a skip and exits with 77.
 set -euo pipefail
+source "$(dirname "$0")/session_helpers.sh"
 
 if [ -z "${PRIMES_XVFB_DISPLAY:-}" ]; then
     echo "[  SKIPPED ] no X server: PRIMES_XVFB_DISPLAY is not set (./test starts one)"
@@ -23,23 +24,16 @@ done
 
 dir=$(mktemp -d)
 pids=()
+registry_pid=
 stop() {
     local pid
-    # The registry first (it was started by D-Bus activation, not by this script), then the
-    # launcher and its bus, then the session bus; each by its PID, then waited for.
-    for pid in "${registry_pid:-}" "${pids[@]}"; do
-        [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    done
+    # The registry first (it was started by D-Bus activation, not by this script, so it is
+    # stopped by PID and not waited for), then the launcher and its bus, then the session bus.
+    [ -n "$registry_pid" ] && stop_pid "$registry_pid"
     for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
-    if [ -n "${registry_pid:-}" ]; then
-        for _ in $(seq 50); do
-            kill -0 "$registry_pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -KILL "$registry_pid" 2>/dev/null || true
-    fi
     rm -rf "$dir"
 }
 trap stop EXIT
@@ -53,11 +47,7 @@ unset AT_SPI_BUS_ADDRESS SESSION_MANAGER WAYLAND_DISPLAY
 dbus-daemon --session --nofork --nopidfile --address="unix:path=$dir/session-bus" \
     --print-address=3 3>"$dir/address" 2>"$dir/dbus.log" &
 pids+=($!)
-for _ in $(seq 100); do
-    [ -s "$dir/address" ] && break
-    sleep 0.1
-done
-[ -s "$dir/address" ] || { echo "dbus-daemon did not start:" >&2; cat "$dir/dbus.log" >&2; exit 1; }
+wait_for "${pids[-1]}" "dbus-daemon reporting its address" test -s "$dir/address"
 DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$dir/address")
 export DBUS_SESSION_BUS_ADDRESS
 
@@ -65,28 +55,31 @@ export DBUS_SESSION_BUS_ADDRESS
 # address on the root window.
 env -u DISPLAY "$launcher" --launch-immediately >"$dir/at-spi.log" 2>&1 &
 pids+=($!)
-address=
-for _ in $(seq 100); do
-    address=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
-        org.a11y.Bus.GetAddress 2>/dev/null | tr -d ' ') && [ -n "$address" ] && break
-    sleep 0.1
-done
-[ -n "$address" ] || { echo "the AT-SPI bus did not start:" >&2; cat "$dir/at-spi.log" >&2; exit 1; }
+# Asked only once the launcher owns its name: a call to a name without an owner would have the
+# session bus start a second launcher of its own, which this script does not know to stop.
+launcher_owns_the_bus() {
+    dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q true
+}
+wait_for "${pids[-1]}" "the AT-SPI bus launcher taking its name" launcher_owns_the_bus
+address=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
+    org.a11y.Bus.GetAddress | tr -d ' ')
+[ -n "$address" ] || fail "the AT-SPI bus launcher gave no address"
 export AT_SPI_BUS_ADDRESS=$address
 
-# The registry, activated on the accessibility bus; asking for it starts it now, and its PID
-# is kept for the end.
-for _ in $(seq 100); do
-    registry_pid=$(dbus-send --bus="$address" --print-reply=literal --dest=org.freedesktop.DBus \
-        /org/freedesktop/DBus org.freedesktop.DBus.GetConnectionUnixProcessID \
-        string:org.a11y.atspi.Registry 2>/dev/null | awk '{ print $2 }') && [ -n "$registry_pid" ] &&
-        break
+# The registry, activated on the accessibility bus: each poll asks for it, which starts it, and
+# its PID is kept for the end.
+registry_started() {
+    registry_pid=$(dbus-send --bus="$address" --print-reply=literal \
+        --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.GetConnectionUnixProcessID string:org.a11y.atspi.Registry \
+        2>/dev/null | awk '{ print $2 }') && [ -n "$registry_pid" ] && return 0
     dbus-send --bus="$address" --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
         org.freedesktop.DBus.StartServiceByName string:org.a11y.atspi.Registry uint32:0 \
         >/dev/null 2>&1 || true
-    sleep 0.1
-done
-[ -n "${registry_pid:-}" ] || { echo "the AT-SPI registry did not start" >&2; exit 1; }
+    return 1
+}
+wait_for "${pids[-1]}" "the AT-SPI registry starting" registry_started
 
 # In the background, so that a signal to this script stops it by PID too.
 "$@" &

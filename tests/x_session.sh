@@ -10,6 +10,7 @@
 #
 # Sessions nest: each one's command may be another x_session.sh, with another variable.
 set -euo pipefail
+source "$(dirname "$0")/session_helpers.sh"
 
 usage() {
     echo "usage: $0 VARIABLE [--wm 'MANAGER ARG...'] -- COMMAND [ARG...]" >&2
@@ -45,25 +46,6 @@ stop() {
     rm -rf "$dir"
 }
 trap stop EXIT
-
-fail() {
-    echo "x_session.sh: $1" >&2
-    cat "$dir"/*.log >&2 2>/dev/null || true
-    exit 1
-}
-
-# wait_for PID WHAT COMMAND...: polls COMMAND every 0.1 s for up to 10 s, and fails with WHAT if
-# the process PID ends first or COMMAND never succeeds.
-wait_for() {
-    local pid=$1 what=$2
-    shift 2
-    for _ in $(seq 100); do
-        "$@" && return 0
-        kill -0 "$pid" 2>/dev/null || fail "$what: the process ended"
-        sleep 0.1
-    done
-    "$@" || fail "$what: not within 10 s"
-}
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$dir/display" \
     2>"$dir/xvfb.log" &
