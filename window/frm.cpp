@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <limits>
 
 #include <QBackingStore>
 #include <QFont>
@@ -16,6 +15,7 @@
 #include <QWindow>
 
 #include "window/embedded_resources.h"
+#include "window/entry_box.h"
 #include "window/picture_box.h"
 #include "window/result_line_delegate.h"
 #include "window/result_list_model.h"
@@ -127,15 +127,12 @@ frm::frm(QWidget* parent)
     // An entry box of the range: single-line, right-aligned, named for a screen reader after
     // the label before it.
     const auto entryBox = [this](const char* name, QRect rect, const QString& accessibleName) {
-        auto* control = new QLineEdit(this);
+        auto* control = new EntryBox(this);
         control->setObjectName(QLatin1String(name));
         control->setGeometry(rect);
         control->setFont(arabicFont(18, QFont::Normal));
         control->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
         control->setAccessibleName(accessibleName);
-        // QLineEdit cuts what is typed or pasted at 32767 characters by default, and a number
-        // cut short reads as another number. The box holds the whole text.
-        control->setMaxLength(std::numeric_limits<int>::max());
         return control;
     };
     // A one-line caption is centred on its box, where the ink of a Naskh face fits; a caption
