@@ -28,6 +28,7 @@ primes of the range in ascending order.]])
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)  # Qt's Wayland platform, for sessions without X
 
 include(CPack)
 

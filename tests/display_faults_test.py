@@ -83,6 +83,12 @@ class Program:
             self.process.wait()
             raise
 
+    def __del__(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.stderr.close()
+
     def error_lines(self):
         self.stderr.seek(0)
         return self.stderr.read().decode(errors="replace").splitlines()
