@@ -38,7 +38,7 @@ QByteArray chosenPlatform(int argc, char* argv[]) {
     return qgetenv("QT_QPA_PLATFORM");
 }
 
-enum class Answer { kAnswered, kRefused, kSilent };
+enum class Answer { Answered, Refused, Silent };
 
 // Whether the X server of a display takes a connection within kAnswerSeconds. xcb_connect
 // waits for the server's setup reply without a limit (a stopped server never sends it), so it
@@ -54,9 +54,9 @@ Answer askX(const QByteArray& display) {
     }).detach();
     if (answered.wait_for(std::chrono::seconds(DisplayChoice::kAnswerSeconds)) !=
         std::future_status::ready) {
-        return Answer::kSilent;
+        return Answer::Silent;
     }
-    return answered.get() ? Answer::kAnswered : Answer::kRefused;
+    return answered.get() ? Answer::Answered : Answer::Refused;
 }
 
 // Whether a Wayland compositor listens on the socket that WAYLAND_DISPLAY names (wayland-0 when
@@ -98,7 +98,7 @@ void say(const std::string& program, const std::string& what) {
 }
 
 std::string xRefusal(const QByteArray& display, Answer answer) {
-    return answer == Answer::kSilent
+    return answer == Answer::Silent
                ? "the X server of DISPLAY=" + display.toStdString() + " did not answer within " +
                      std::to_string(DisplayChoice::kAnswerSeconds) + " seconds"
                : "cannot connect to an X server on DISPLAY=" + display.toStdString();
@@ -130,7 +130,7 @@ bool DisplayChoice::choose(int argc, char* argv[]) {
                 return false;
             }
             const Answer answer = askX(x);
-            if (answer != Answer::kAnswered) {
+            if (answer != Answer::Answered) {
                 say(program, xRefusal(x, answer));
                 return false;
             }
@@ -149,7 +149,7 @@ bool DisplayChoice::choose(int argc, char* argv[]) {
 
     if (!x.isEmpty()) {
         const Answer answer = askX(x);
-        if (answer == Answer::kAnswered) {
+        if (answer == Answer::Answered) {
             qputenv("QT_QPA_PLATFORM", "xcb");
             return true;
         }
