@@ -23,7 +23,7 @@ import atspi_list_test as session  # noqa: E402
 
 PROGRAM = None
 # What a box holds (window/entry_box.h).
-MAX_LENGTH = 40_000
+MAX_LENGTH = 10_000
 MEMORY_SLACK = 50 * 1024 * 1024
 
 

@@ -95,8 +95,8 @@ struct PasteRow {
     std::function<QString(qsizetype length)> start;
     std::function<QString(qsizetype length)> end;
     std::optional<prime::Range> range;  // what the texts mean; nullopt when rejected
-    // The length of both texts: past QLineEdit's default limit of 32767 characters.
-    qsizetype length = 40'000;
+    // The length of both texts: as long as a box holds.
+    qsizetype length = EntryBox::kMaxLength;
 };
 
 void PrintTo(const PasteRow& row, std::ostream* out) {

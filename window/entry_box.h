@@ -3,13 +3,14 @@
 // (a ten-digit number is: the boxes keep the form's size and font). A text of more than 100
 // characters shows there by its two ends.
 //
-// QLineEdit draws its whole text each time the caret blinks, at about 1.4 µs a character here
-// (Amiri at 24 px, AMD EPYC, Zen 4): 10^6 characters would stop the event loop for over a
-// second at every blink. A box holds at most kMaxLength characters, where a blink costs some
-// 55 ms. What would make the text longer is refused whole, with the toolkit's beep, and the box
-// is left as it was: QLineEdit's own maximum length would cut a paste short instead, and a
-// number cut short reads as another number. A paste is measured before it goes in, so that a
-// refused one costs no more than reading the clipboard.
+// QLineEdit draws its whole text each time the caret blinks, at about 1.5 µs a character under
+// X here (Amiri at 24 px, AMD EPYC, Zen 4): 10^6 characters stop the event loop for 1.5 s at
+// every blink, 40,000 for 60 ms (over 100 ms seen on a busy machine). A box holds at most
+// kMaxLength characters, where a blink costs under 20 ms, and a number needs at most a dozen.
+// What would make the text longer is refused whole, with the toolkit's beep, and the box is
+// left as it was: QLineEdit's own maximum length would cut a paste short instead, and a number
+// cut short reads as another number. A paste is measured before it goes in, so that a refused
+// one costs no more than reading the clipboard.
 #pragma once
 
 #include <QLineEdit>
@@ -22,9 +23,8 @@ class EntryBox : public QLineEdit {
   public:
     explicit EntryBox(QWidget* parent = nullptr);
 
-    // The longest text a box holds; the existing promise is 40,000 characters, past QLineEdit's
-    // default limit of 32767.
-    static constexpr int kMaxLength = 40'000;
+    // The longest text a box holds.
+    static constexpr int kMaxLength = 10'000;
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
