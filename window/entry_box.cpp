@@ -1,5 +1,7 @@
 #include "window/entry_box.h"
 
+#include <limits>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -12,7 +14,6 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QValidator>
-#include <limits>
 
 namespace {
 
