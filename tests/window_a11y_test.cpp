@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QAccessible>
@@ -85,7 +86,8 @@ double Contrast(QColor a, QColor b) {
 
 // Picture1's focus as WCAG 2.2 asks a focus indicator to show (focus appearance): on each of
 // the four sides, along the inside of the border, at least a line's worth of pixels whose
-// colour contrasts 3:1 or more with the same pixels unfocused. The banner's edge is dark blue
+// colour contrasts 3:1 or more with the same pixels unfocused, and the frame 3:1 or more with
+// the border beside it. The banner's edge is dark blue
 // with yellow patches, which no one colour contrasts with.
 TEST_F(Window, PictureFocusFrameContrastsAllRound) {
     auto* picture = control<PictureBox>("Picture1");
@@ -124,6 +126,22 @@ TEST_F(Window, PictureFocusFrameContrastsAllRound) {
          }) {
         EXPECT_GE(contrasting(side.band), side.length) << side.name;
     }
+    // And the frame stands out from the border beside it: each pixel along the inside of the
+    // border 3:1 or more from its neighbour on the border.
+    int plain = 0;
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+        for (const auto& [y, out] : {std::pair{inside.top(), inside.top() - 1},
+                                     std::pair{inside.bottom(), inside.bottom() + 1}}) {
+            plain += Contrast(focused.pixelColor(x, y), focused.pixelColor(x, out)) < 3 ? 1 : 0;
+        }
+    }
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (const auto& [x, out] : {std::pair{inside.left(), inside.left() - 1},
+                                     std::pair{inside.right(), inside.right() + 1}}) {
+            plain += Contrast(focused.pixelColor(x, y), focused.pixelColor(out, y)) < 3 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(plain, 0) << "pixels of the frame that hardly differ from the border beside them";
 }
 
 // --- The toolkit's texts ----------------------------------------------------------------------

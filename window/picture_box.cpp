@@ -1,5 +1,6 @@
 #include "window/picture_box.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QEvent>
@@ -61,23 +62,44 @@ void PictureBox::changeEvent(QEvent* event) {
 }
 
 const QImage& PictureBox::focusFrame() {
-    const QSize size = contentsRect().size();
-    if (focusFrame_.size() == size) {
+    const QRect inside = contentsRect();
+    if (focusFrame_.size() == inside.size()) {
         return focusFrame_;
     }
     const QImage picture = picture_.toImage();
     const QColor background = palette().color(backgroundRole());
-    focusFrame_ = QImage(size, QImage::Format_ARGB32);
+    // The border as the style draws it, for the colours just outside the frame.
+    QImage border(size(), QImage::Format_ARGB32_Premultiplied);
+    border.fill(background);
+    {
+        QPainter painter(&border);
+        drawFrame(&painter);
+    }
+    const auto outside = [&](int x, int y) {
+        // The nearest pixel of the border outside the space inside it.
+        const QPoint point(std::clamp(x, -1, inside.width()) + inside.left(),
+                           std::clamp(y, -1, inside.height()) + inside.top());
+        return border.rect().contains(point) ? border.pixelColor(point) : background;
+    };
+    focusFrame_ = QImage(inside.size(), QImage::Format_ARGB32);
     focusFrame_.fill(Qt::transparent);
-    const QRect innerEdge =
-        QRect(QPoint(0, 0), size).adjusted(kFocusWidth, kFocusWidth, -kFocusWidth, -kFocusWidth);
-    for (int y = 0; y < size.height(); ++y) {
-        for (int x = 0; x < size.width(); ++x) {
-            if (innerEdge.contains(x, y)) {
+    for (int y = 0; y < inside.height(); ++y) {
+        for (int x = 0; x < inside.width(); ++x) {
+            const int depth = std::min({x, y, inside.width() - 1 - x, inside.height() - 1 - y});
+            if (depth >= kFocusWidth) {
                 continue;
             }
-            const QColor under = picture.valid(x, y) ? picture.pixelColor(x, y) : background;
-            focusFrame_.setPixel(x, y, contrasting(under));
+            if (depth == 0) {
+                // The outermost line stands out from the border beside it: a step out from
+                // the nearest edge.
+                const int outX = x == 0 ? -1 : (x == inside.width() - 1 ? inside.width() : x);
+                const int outY = y == 0 ? -1 : (y == inside.height() - 1 ? inside.height() : y);
+                focusFrame_.setPixel(x, y, contrasting(outside(outX, outY)));
+            } else {
+                // The others stand out from the picture they cover.
+                focusFrame_.setPixel(
+                    x, y, contrasting(picture.valid(x, y) ? picture.pixelColor(x, y) : background));
+            }
         }
     }
     return focusFrame_;

@@ -1,9 +1,10 @@
 // A picture box: a fixed picture drawn at its natural size from the top-left corner inside a
 // sunken border, and clipped by that border where it is larger than the space inside. While it
 // has the focus, a frame kFocusWidth pixels wide runs all round the inside of the border, over
-// the picture's edge: each of its pixels black or white, whichever contrasts more with what it
-// covers, so that the frame stands out at least 4.5:1 from the unfocused picture anywhere (a
-// picture with dark and light patches on its edge has no one colour that does).
+// the picture's edge, each of its pixels black or white, whichever contrasts more (at least
+// 4.6:1): its outermost line with the border beside it, its inner lines with the picture they
+// cover, so that the frame stands out both from its surroundings and from the unfocused
+// picture (a picture with dark and light patches on its edge has no one colour that does).
 #pragma once
 
 #include <QFrame>
@@ -19,7 +20,7 @@ class PictureBox : public QFrame {
     void setPicture(const QPixmap& picture);
     const QPixmap& picture() const { return picture_; }
 
-    static constexpr int kFocusWidth = 2;
+    static constexpr int kFocusWidth = 3;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
