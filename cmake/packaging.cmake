@@ -36,6 +36,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libraries that dpkg-shlibdeps finds.
 set(PRIMES_RUNTIME_PACKAGES fonts-dejavu-core fonts-hosny-amiri qt6-translations-l10n)
 list(JOIN PRIMES_RUNTIME_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)  # Qt's Wayland platform, for sessions without X
 
 include(CPack)
 

@@ -2,8 +2,11 @@
 // platform: List1's accessible (a list of its lines, also at ten million of them), the focus
 // frame that List1 and Picture1 show, and the toolkit's own texts in Arabic. The running
 // program read through the real AT-SPI bus is tests/atspi_list_test.py.
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QAccessible>
@@ -65,6 +68,80 @@ TEST_F(Window, FocusShowsOnListAndPictureAndGoesWithIt) {
         EXPECT_GE(DifferingPixels(before, focused), 2 * (target->width() + target->height()));
         EXPECT_EQ(DifferingPixels(before, after), 0);
     }
+}
+
+// WCAG's contrast ratio of two sRGB colours.
+double Contrast(QColor a, QColor b) {
+    const auto luminance = [](QColor colour) {
+        const auto linear = [](float channel) {
+            return channel <= 0.04045F ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Picture1's focus as WCAG 2.2 asks a focus indicator to show (focus appearance): on each of
+// the four sides, along the inside of the border, at least a line's worth of pixels whose
+// colour contrasts 3:1 or more with the same pixels unfocused, and the frame 3:1 or more with
+// the border beside it. The banner's edge is dark blue
+// with yellow patches, which no one colour contrasts with.
+TEST_F(Window, PictureFocusFrameContrastsAllRound) {
+    auto* picture = control<PictureBox>("Picture1");
+    start()->setFocus(Qt::OtherFocusReason);
+    const QImage before = picture->grab().toImage();
+    picture->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(picture->hasFocus());
+    const QImage focused = picture->grab().toImage();
+    const QRect inside = picture->contentsRect();
+    const auto contrasting = [&](QRect band) {
+        int count = 0;
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            for (int x = band.left(); x <= band.right(); ++x) {
+                count += Contrast(before.pixelColor(x, y), focused.pixelColor(x, y)) >= 3 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    constexpr int kDepth = 4;  // how far in from the border a side's pixels are looked for
+    struct Side {
+        const char* name;
+        QRect band;
+        int length;
+    };
+    for (const Side& side : {
+             Side{"top", QRect(inside.left(), inside.top(), inside.width(), kDepth),
+                  inside.width()},
+             Side{"bottom",
+                  QRect(inside.left(), inside.bottom() - kDepth + 1, inside.width(), kDepth),
+                  inside.width()},
+             Side{"left", QRect(inside.left(), inside.top(), kDepth, inside.height()),
+                  inside.height()},
+             Side{"right",
+                  QRect(inside.right() - kDepth + 1, inside.top(), kDepth, inside.height()),
+                  inside.height()},
+         }) {
+        EXPECT_GE(contrasting(side.band), side.length) << side.name;
+    }
+    // And the frame stands out from the border beside it: each pixel along the inside of the
+    // border 3:1 or more from its neighbour on the border.
+    int plain = 0;
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+        for (const auto& [y, out] : {std::pair{inside.top(), inside.top() - 1},
+                                     std::pair{inside.bottom(), inside.bottom() + 1}}) {
+            plain += Contrast(focused.pixelColor(x, y), focused.pixelColor(x, out)) < 3 ? 1 : 0;
+        }
+    }
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (const auto& [x, out] : {std::pair{inside.left(), inside.left() - 1},
+                                     std::pair{inside.right(), inside.right() + 1}}) {
+            plain += Contrast(focused.pixelColor(x, y), focused.pixelColor(out, y)) < 3 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(plain, 0) << "pixels of the frame that hardly differ from the border beside them";
 }
 
 // --- The toolkit's texts ----------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // What the main window does with bad and huge input, on Qt's offscreen platform: both entry
-// boxes pasted full of a million characters, a list of ten million lines, and closing the window
-// right after a listing.
+// boxes pasted full, texts past what a box holds refused whole, a list of ten million lines, and
+// closing the window right after a listing.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,15 +10,19 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -26,6 +30,7 @@
 
 #include "prime/listing.h"
 #include "tests/window_fixture.h"
+#include "window/entry_box.h"
 #include "window/frm.h"
 #include "window/result_list_model.h"
 
@@ -90,8 +95,8 @@ struct PasteRow {
     std::function<QString(qsizetype length)> start;
     std::function<QString(qsizetype length)> end;
     std::optional<prime::Range> range;  // what the texts mean; nullopt when rejected
-    // The length of both texts: past QLineEdit's default limit of 32767 characters.
-    qsizetype length = 40'000;
+    // The length of both texts: as long as a box holds.
+    qsizetype length = EntryBox::kMaxLength;
 };
 
 void PrintTo(const PasteRow& row, std::ostream* out) {
@@ -211,15 +216,6 @@ INSTANTIATE_TEST_SUITE_P(
                  [](qsizetype n) { return Repeated("3\u200E", n); }, std::nullopt}),
     [](const testing::TestParamInfo<PasteRow>& row) { return std::string(row.param.name); });
 
-// A million characters in each box, read to the last one.
-INSTANTIATE_TEST_SUITE_P(
-    Million, PastedWhole,
-    testing::Values(PasteRow{"DigitsToTheEnd",
-                             [](qsizetype n) { return LeftPadded(kZero, "7", n); },
-                             [](qsizetype n) { return LeftPadded(kZero, "2", n - 3) + "e+1"; },
-                             Range{7, 20}, 1'000'000}),
-    [](const testing::TestParamInfo<PasteRow>& row) { return std::string(row.param.name); });
-
 // --- Ten million lines -------------------------------------------------------------------------
 
 // The process's resident size in bytes, from /proc/self/statm.
@@ -303,6 +299,145 @@ TEST_F(Window, TenMillionLinesCostAtMostEightBytesEachAndScrollToTheLast) {
 #ifndef PRIMES_UNDER_ASAN
     EXPECT_LE(emptied - before, 16LL << 20);
 #endif
+}
+
+// --- Texts past what a box holds ---------------------------------------------------------------
+
+// However a text comes into a box, one that would make it longer than it holds is refused
+// whole: the box keeps what it had, and the refusal is told (inputRejected, which beeps). One
+// that makes it exactly as long goes in whole, and so does one that replaces a selection.
+TEST_F(Window, TextsPastWhatABoxHoldsAreRefusedWhole) {
+    using Put = std::function<void(QLineEdit*, const QString&)>;
+    const auto onClipboard = [](QLineEdit* box, const QString& text, QKeyCombination key) {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(box, key.key(), key.keyboardModifiers());
+    };
+    struct Way {
+        const char* name;
+        Put put;
+        bool replacesSelection = true;  // a drop goes in where it lands
+    };
+    const Way ways[] = {
+        {"Ctrl+V",
+         [&](QLineEdit* box, const QString& text) {
+             onClipboard(box, text, Qt::ControlModifier | Qt::Key_V);
+         }},
+        {"Shift+Insert",
+         [&](QLineEdit* box, const QString& text) {
+             onClipboard(box, text, Qt::ShiftModifier | Qt::Key_Insert);
+         }},
+        {"the context menu's Paste",
+         [](QLineEdit* box, const QString& text) {
+             QGuiApplication::clipboard()->setText(text);
+             QContextMenuEvent event(QContextMenuEvent::Keyboard, box->rect().center(),
+                                     box->mapToGlobal(box->rect().center()));
+             QApplication::sendEvent(box, &event);
+             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+             ASSERT_NE(menu, nullptr);
+             QAction* paste = nullptr;
+             for (QAction* action : menu->actions()) {
+                 if (action->text().startsWith(QLineEdit::tr("&Paste"))) {
+                     paste = action;
+                 }
+             }
+             ASSERT_NE(paste, nullptr);
+             paste->trigger();
+             menu->close();
+         }},
+        {"a drop",
+         [](QLineEdit* box, const QString& text) {
+             QMimeData data;
+             data.setText(text);
+             const QPoint point = box->rect().center();
+             QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(box, &enter);
+             QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(box, &move);
+             QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(box, &drop);
+         },
+         false},
+        // As an input method or assistive technology puts text in.
+        {"insert()", [](QLineEdit* box, const QString& text) { box->insert(text); }},
+    };
+    struct Size {
+        const char* name;
+        qsizetype length;  // of the text put in beside "5"
+        bool selectFirst;  // whether "5" is selected first, to be replaced
+    };
+    const Size sizes[] = {
+        {"to the limit", EntryBox::kMaxLength - 1, false},
+        {"over the selection, to the limit", EntryBox::kMaxLength, true},
+        {"one past the limit", EntryBox::kMaxLength, false},
+        {"a million characters", 1'000'000, true},
+    };
+    QLineEdit* box = start();
+    for (const Way& way : ways) {
+        for (const Size& size : sizes) {
+            SCOPED_TRACE(std::string(way.name) + ", " + size.name);
+            box->setText(QStringLiteral("5"));
+            box->setFocus();
+            if (size.selectFirst) {
+                box->selectAll();
+            } else {
+                box->end(false);
+            }
+            const QString text = QString(size.length - 1, QLatin1Char('0')) + QLatin1Char('7');
+            QSignalSpy refused(box, &QLineEdit::inputRejected);
+            way.put(box, text);
+            ASSERT_FALSE(HasFatalFailure());
+            const qsizetype kept =
+                (size.selectFirst && way.replacesSelection ? 0 : 1) + text.size();
+            if (kept <= EntryBox::kMaxLength) {
+                EXPECT_EQ(box->text().size(), kept);
+                EXPECT_TRUE(box->text().contains(text)) << "the text went in whole";
+                EXPECT_EQ(refused.count(), 0);
+            } else {
+                EXPECT_EQ(box->text(), QStringLiteral("5")) << "the box is as it was";
+                EXPECT_EQ(refused.count(), 1);
+            }
+        }
+    }
+    // Typed one character past a full box.
+    box->setText(QString(EntryBox::kMaxLength, QLatin1Char('1')));
+    box->end(false);
+    QSignalSpy refused(box, &QLineEdit::inputRejected);
+    type(box, QStringLiteral("2"));
+    EXPECT_EQ(box->text().size(), EntryBox::kMaxLength);
+    EXPECT_FALSE(box->text().endsWith(QLatin1Char('2')));
+    EXPECT_EQ(refused.count(), 1);
+}
+
+// What a box holds can be read back when the box is too narrow to show it: a ten-digit bound
+// shows only in part, and whole as the box's tooltip (which is also its accessible
+// description). A short one needs none; a text longer than a tooltip can show is shown by its
+// two ends.
+TEST_F(Window, TextTooWideForTheBoxIsItsToolTip) {
+    struct Case {
+        QString text;
+        QString toolTip;
+    };
+    const QString longText = QString(500, QLatin1Char('0')) + QStringLiteral("123456789");
+    for (const Case& c : {
+             Case{QStringLiteral("10"), QString()},
+             Case{QStringLiteral("2147000000"), QStringLiteral("2147000000")},
+             Case{QStringLiteral("-2147483648"), QStringLiteral("-2147483648")},
+             Case{longText, longText.first(49) + QStringLiteral(" … ") + longText.last(49)},
+         }) {
+        for (QLineEdit* box : {start(), end()}) {
+            SCOPED_TRACE(box->objectName().toStdString() + ": " + c.text.left(20).toStdString());
+            erase(box);
+            type(box, c.text.size() < 20 ? c.text : QString());
+            if (c.text.size() >= 20) {
+                box->insert(c.text);
+            }
+            EXPECT_EQ(box->text(), c.text);
+            EXPECT_EQ(box->toolTip(), c.toolTip);
+            const bool shownWhole =
+                box->fontMetrics().horizontalAdvance(c.text) < box->contentsRect().width();
+            EXPECT_EQ(c.toolTip.isEmpty(), shownWhole) << "a tooltip only where it is needed";
+        }
+    }
 }
 
 // --- A long listing ---------------------------------------------------------------------------

@@ -48,6 +48,11 @@ WINDOW_TEST_PACKAGES=(xvfb x11-utils openbox xfwm4 dbus-daemon libxcb-xtest0-dev
 # python3, and xdotool for real X input.
 WINDOW_TEST_PACKAGES+=(dbus-bin at-spi2-core python3-pyatspi xdotool)
 
+# Long pastes come from another X client owning the clipboard (xclip); the style matrix draws
+# with adwaita-qt6's styles; the Wayland session runs weston with XWayland and Qt's Wayland
+# platform.
+WINDOW_TEST_PACKAGES+=(xclip adwaita-qt6 weston xwayland qt6-wayland)
+
 # The lint of ./test: clang-tidy over the program's sources.
 LINT_PACKAGES=(clang-tidy)
 

@@ -2,10 +2,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <limits>
 
 #include <QBackingStore>
 #include <QFont>
@@ -18,13 +14,13 @@
 #include <QPushButton>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
+#include "window/entry_box.h"
 #include "window/picture_box.h"
 #include "window/result_line_delegate.h"
 #include "window/result_list_model.h"
 #include "window/result_list_view.h"
 #include "window/system_resources.h"
+#include "window/x11_connection.h"
 
 namespace {
 
@@ -74,52 +70,6 @@ QFont windowFont() {
     return font;
 }
 
-// Qt's connection to the X server, or null on any other platform (offscreen answers for X11
-// too, without a connection). The program is built for X11 (window/CMakeLists.txt requires xcb);
-// on Wayland it runs without what only X11 offers.
-xcb_connection_t* x11Connection() {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || x11 == nullptr) {
-        return nullptr;
-    }
-    return x11->connection();
-}
-
-// Sends what Qt has queued for the X server. Qt flushes its connection when its event loop comes
-// round, and the Process command runs no event loop.
-void flushToWindowSystem() {
-    if (xcb_connection_t* connection = x11Connection()) {
-        xcb_flush(connection);
-    }
-}
-
-// Keeps the window off the taskbar. No window flag of Qt asks for this, so on X11 the window
-// carries _NET_WM_STATE_SKIP_TASKBAR from before it is mapped; Qt adds its own states to those
-// already present when it maps the window. Elsewhere (Wayland's xdg-shell has no such request)
-// the window keeps its taskbar entry.
-void keepOffTaskbar(QWidget& window) {
-    xcb_connection_t* connection = x11Connection();
-    if (connection == nullptr) {
-        return;
-    }
-    const auto atom = [connection](const char* name) {
-        const auto cookie =
-            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-        const xcb_atom_t result = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return result;
-    };
-    const xcb_atom_t state = atom("_NET_WM_STATE");
-    const xcb_atom_t skipTaskbar = atom("_NET_WM_STATE_SKIP_TASKBAR");
-    if (state == XCB_ATOM_NONE || skipTaskbar == XCB_ATOM_NONE) {
-        return;
-    }
-    xcb_change_property(connection, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window.winId()),
-                        state, XCB_ATOM_ATOM, 32, 1, &skipTaskbar);
-    xcb_flush(connection);
-}
-
 // How often a long listing shows the lines found so far: a few times a second.
 constexpr std::chrono::milliseconds kProgressInterval{250};
 
@@ -135,7 +85,7 @@ class BusyCursor {
   public:
     BusyCursor() {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        flushToWindowSystem();
+        X11Connection::flush();
     }
     ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
     BusyCursor(const BusyCursor&) = delete;
@@ -177,15 +127,12 @@ frm::frm(QWidget* parent)
     // An entry box of the range: single-line, right-aligned, named for a screen reader after
     // the label before it.
     const auto entryBox = [this](const char* name, QRect rect, const QString& accessibleName) {
-        auto* control = new QLineEdit(this);
+        auto* control = new EntryBox(this);
         control->setObjectName(QLatin1String(name));
         control->setGeometry(rect);
         control->setFont(arabicFont(18, QFont::Normal));
         control->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
         control->setAccessibleName(accessibleName);
-        // QLineEdit cuts what is typed or pasted at 32767 characters by default, and a number
-        // cut short reads as another number. The box holds the whole text.
-        control->setMaxLength(std::numeric_limits<int>::max());
         return control;
     };
     // A one-line caption is centred on its box, where the ink of a Naskh face fits; a caption
@@ -260,7 +207,7 @@ frm::frm(QWidget* parent)
 
     // The native window exists from here on, so that its states are set before it is mapped.
     winId();
-    keepOffTaskbar(*this);
+    X11Connection::keepOffTaskbar(*this);
 }
 
 frm::~frm() = default;
@@ -278,7 +225,7 @@ void frm::clearList() {
     // Drawn at once: the command handles no events until it ends, and a long listing must not
     // go on showing the lines of the click before.
     List1->repaint();
-    flushToWindowSystem();
+    X11Connection::flush();
 }
 
 void frm::appendLine(prime::ItemText line) {
@@ -303,7 +250,7 @@ void frm::showProgressWhenDue() {
     if (QBackingStore* store = backingStore(); store != nullptr && windowHandle() != nullptr) {
         store->flush(QRegion(rect()), windowHandle());
     }
-    flushToWindowSystem();
+    X11Connection::flush();
     nextProgress_ = std::chrono::steady_clock::now() + kProgressInterval;
 }
 

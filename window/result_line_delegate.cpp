@@ -32,12 +32,20 @@ void ResultLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                                const QModelIndex& index) const {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    const QString text = opt.text;
-    opt.text.clear();
     QStyle* style = styleOf(opt);
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-
+    // The style lays the row out for its text: styles that fit the text area (and the
+    // selection) to the text would give an empty text no room at all. So the style is given
+    // the text, in a transparent pen, and paints everything of the row but the text's ink, which
+    // is drawn below with its own baseline.
     const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+    QStyleOptionViewItem background = opt;
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        background.palette.setColor(group, QPalette::Text, Qt::transparent);
+        background.palette.setColor(group, QPalette::HighlightedText, Qt::transparent);
+    }
+    style->drawControl(QStyle::CE_ItemViewItem, &background, painter, opt.widget);
+
     const QFontMetrics& metrics = opt.fontMetrics;
     const QRect ink = digitsInk(metrics);
     // The baseline that puts the digits' ink in the middle of the row.
@@ -58,6 +66,6 @@ void ResultLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setFont(opt.font);
     painter->setPen(opt.palette.color(group, role));
     painter->drawText(lineBox, static_cast<int>(horizontal | Qt::AlignTop | Qt::TextSingleLine),
-                      text);
+                      opt.text);
     painter->restore();
 }

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QListView>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -206,8 +207,21 @@ QRegion ResultListView::visualRegionForSelection(const QItemSelection& selection
 
 void ResultListView::initViewItemOption(QStyleOptionViewItem* option) const {
     QAbstractItemView::initViewItemOption(option);
-    option->showDecorationSelected =
-        style()->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, this) != 0;
+    option->showDecorationSelected = showsDecorationSelected();
+}
+
+bool ResultListView::showsDecorationSelected() const {
+    // Styles may answer for a QListView alone: the Windows style highlights the whole row of a
+    // QListView's selected line, and elsewhere only the text. This view stands in for a
+    // QListView, so it asks as one, once per style (changeEvent() clears the answer).
+    if (decorationSelected_ < 0) {
+        const QListView probe;
+        decorationSelected_ =
+            style()->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, &probe) != 0
+                ? 1
+                : 0;
+    }
+    return decorationSelected_ == 1;
 }
 
 void ResultListView::rowsInserted(const QModelIndex& parent, int start, int end) {
@@ -301,6 +315,9 @@ void ResultListView::focusOutEvent(QFocusEvent* event) {
 void ResultListView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         rowHeight_ = 0;
+    }
+    if (event->type() == QEvent::StyleChange) {
+        decorationSelected_ = -1;
     }
     QAbstractItemView::changeEvent(event);
 }

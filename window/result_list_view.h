@@ -51,6 +51,8 @@ class ResultListView : public QAbstractItemView {
 
   private:
     int rows() const;
+    // Whether a selected line is highlighted whole, as the style highlights a QListView's.
+    bool showsDecorationSelected() const;
     // The style's focus frame inside the viewport, while the list has the focus.
     void paintFocusFrame();
     // The height of every row: the delegate's for the first line, kept in rowHeight_ for the
@@ -65,4 +67,5 @@ class ResultListView : public QAbstractItemView {
 
     mutable int rowHeight_ = 0;  // 0: to be asked
     mutable const QAbstractItemDelegate* rowHeightDelegate_ = nullptr;
+    mutable int decorationSelected_ = -1;  // -1: to be asked
 };

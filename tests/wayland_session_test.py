@@ -1,0 +1,201 @@
+"""The program in a Wayland session: Debian's weston (headless backend) with XWayland, in a
+private runtime directory, XDG_SESSION_TYPE=wayland and qt6-wayland installed.
+
+    wayland_session_test.py PROGRAM APP_ID
+
+With an X server reachable (DISPLAY set), and no platform chosen, the window is an X11 client
+of XWayland, with the fixed size and the frame without minimise or maximise that X11 can ask
+for; the program speaks no Wayland. A platform the user chose (QT_QPA_PLATFORM=wayland,
+-platform wayland) holds. With no DISPLAY, it runs natively: the app id is the desktop entry's
+id, and the minimum size equals the maximum. What Qt sends the compositor is read from
+WAYLAND_DEBUG's log of its requests.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+PROGRAM = None
+APP_ID = None
+TITLE = "الأعداد الأولية"
+
+
+def wait_for(what, predicate, timeout=20.0):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.1)
+
+
+class Weston:
+    """weston on the headless backend with XWayland, stopped by its PID."""
+
+    def __enter__(self):
+        self.runtime = tempfile.mkdtemp(prefix="weston-")
+        os.chmod(self.runtime, 0o700)
+        self.socket = "wayland-test-%d" % os.getpid()
+        self.log_path = os.path.join(self.runtime, "weston.log")
+        with open(self.log_path, "w") as log:
+            self.process = subprocess.Popen(
+                ["weston", "--backend=headless-backend.so", "--use-pixman", "--xwayland",
+                 "--socket=" + self.socket, "--width=1024", "--height=768", "--idle-time=0"],
+                env=self.environment(), stdout=log, stderr=log)
+        self.display = wait_for("XWayland's display", self._x_display)
+        return self
+
+    def _x_display(self):
+        with open(self.log_path) as log:
+            written = log.read()
+        if self.process.poll() is not None:
+            raise AssertionError("weston ended: " + written[-2000:])
+        found = re.search(r"xserver listening on display (:\d+)", written)
+        if found and os.path.exists(os.path.join(self.runtime, self.socket)):
+            return found.group(1)
+        return None
+
+    def environment(self, **extra):
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE",
+                            "QT_STYLE_OVERRIDE", "SESSION_MANAGER", "XDG_CURRENT_DESKTOP")}
+        env["XDG_RUNTIME_DIR"] = self.runtime
+        env.update(extra)
+        return env
+
+    def session(self, **extra):
+        """A Wayland session's environment, as a desktop gives its programs."""
+        return self.environment(XDG_SESSION_TYPE="wayland", WAYLAND_DISPLAY=self.socket,
+                                WAYLAND_DEBUG="1", **extra)
+
+    def __exit__(self, *_):
+        self.process.terminate()
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+class Program:
+    """The program with an environment; its output, WAYLAND_DEBUG's log included, in a file."""
+
+    def __init__(self, env, *args):
+        self.log = tempfile.TemporaryFile()
+        self.process = subprocess.Popen([PROGRAM, *args], env=env, stdout=self.log,
+                                        stderr=self.log)
+
+    def output(self):
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.log.close()
+
+
+def x(display, *command):
+    return subprocess.run(command, env={"PATH": os.environ["PATH"], "DISPLAY": display},
+                          capture_output=True, text=True).stdout
+
+
+class WaylandSession(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.weston = Weston().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.weston.__exit__(None, None, None)
+
+    def run_program(self, env, *args):
+        program = Program(env, *args)
+        self.addCleanup(program.stop)
+        return program
+
+    def test_through_xwayland_where_an_x_server_answers(self):
+        display = self.weston.display
+        program = self.run_program(self.weston.session(DISPLAY=display))
+
+        def window():
+            if program.process.poll() is not None:
+                raise AssertionError("the program ended: " + program.output())
+            found = x(display, "xdotool", "search", "--onlyvisible", "--name", TITLE).split()
+            return found[0] if found else None
+
+        xid = wait_for("the window on XWayland", window)
+        hints = x(display, "xprop", "-id", xid, "WM_NORMAL_HINTS")
+        self.assertIn("minimum size: 312 by 264", hints)
+        self.assertIn("maximum size: 312 by 264", hints)
+        # flags, functions, decorations: no minimise (bit 5) or maximise (6) decoration, and
+        # not "all but" (bit 0).
+        motif = x(display, "xprop", "-id", xid, "_MOTIF_WM_HINTS")
+        values = [int(v, 0) for v in motif.split("=")[1].split(",")]
+        self.assertEqual(values[2] & (1 | 32 | 64), 0, motif)
+        self.assertEqual(values[1] & (1 | 8 | 16), 0, motif)
+        self.assertIn("_NET_WM_WINDOW_TYPE_DIALOG",
+                      x(display, "xprop", "-id", xid, "_NET_WM_WINDOW_TYPE"))
+        # weston's window manager writes _NET_WM_STATE itself with the few states it knows, so
+        # the skip-taskbar state set before mapping is not there to be read (the X11 tests read
+        # it under openbox and xfwm4); weston has no taskbar to keep it off.
+        print("\nXWayland: window %s; %s; %s; %s" % (
+            xid, motif.strip(), x(display, "xprop", "-id", xid, "_NET_WM_STATE").strip(),
+            x(display, "xprop", "-id", xid, "_NET_WM_ALLOWED_ACTIONS").strip()))
+        time.sleep(0.5)
+        self.assertNotIn("xdg_toplevel", program.output(), "the program spoke Wayland itself")
+
+    def assert_native(self, program, app_id=None):
+        log = wait_for("a Wayland toplevel", lambda: "set_app_id" in program.output() and
+                       program.output())
+        time.sleep(0.5)
+        log = program.output()
+        self.assertIn("xdg_toplevel", log)
+        if app_id is not None:
+            self.assertIn('set_app_id("%s")' % app_id, log)
+        minimum = re.findall(r"set_min_size\((\d+), (\d+)\)", log)
+        maximum = re.findall(r"set_max_size\((\d+), (\d+)\)", log)
+        self.assertTrue(minimum and maximum, "no size limits sent")
+        self.assertEqual(minimum[-1], maximum[-1])
+        self.assertNotEqual(minimum[-1], ("0", "0"))
+        return minimum[-1]
+
+    def test_natively_where_only_wayland_is_there(self):
+        program = self.run_program(self.weston.session())
+        size = self.assert_native(program, APP_ID)
+        print("\nnative: app id %s, min = max = %s" % (APP_ID, size))
+
+    def test_the_platform_the_user_chose_holds(self):
+        cases = [
+            ("QT_QPA_PLATFORM", self.weston.session(DISPLAY=self.weston.display,
+                                                    QT_QPA_PLATFORM="wayland"), []),
+            ("-platform", self.weston.session(DISPLAY=self.weston.display),
+             ["-platform", "wayland"]),
+        ]
+        for name, env, args in cases:
+            with self.subTest(name):
+                program = Program(env, *args)
+                try:
+                    self.assert_native(program, APP_ID)
+                finally:
+                    program.stop()
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    APP_ID = sys.argv.pop(1)
+    unittest.main(verbosity=2)

@@ -1,0 +1,167 @@
+// List1 in every widget style that Debian ships for Qt 6 (Qt's own Fusion and Windows, and
+// adwaita-qt6's four), on Qt's offscreen platform: each line drawn whole, as wide as a plain
+// QListView draws the same text in the same style and font, and the selected line highlighted
+// as that QListView highlights it. The pictures are saved beside the test to be looked at.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <QApplication>
+#include <QImage>
+#include <QListView>
+#include <QStringListModel>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include <gtest/gtest.h>
+
+#include "tests/window_fixture.h"
+#include "window/result_list_model.h"
+
+namespace {
+
+// Columns [left, right] of a band of rows; empty when left > right.
+struct Span {
+    int left = 1 << 30;
+    int right = -1;
+    bool empty() const { return left > right; }
+    void add(int x) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+    }
+};
+
+bool Differ(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+               std::abs(qBlue(a) - qBlue(b)) >
+           60;
+}
+
+// The columns that hold ink in rows [top, bottom) of an unselected line: the pixels that differ
+// from the background, read at the left end of the line (the lines are aligned to the right).
+Span InkOf(const QImage& image, int top, int bottom) {
+    Span ink;
+    for (int y = top; y < bottom; ++y) {
+        const QRgb background = image.pixel(1, y);
+        for (int x = 0; x < image.width(); ++x) {
+            if (Differ(image.pixel(x, y), background)) {
+                ink.add(x);
+            }
+        }
+    }
+    return ink;
+}
+
+// The columns of row y that differ between two pictures: the highlight, read one pixel below a
+// line's top, in the margin above its ink.
+Span ChangedOn(const QImage& a, const QImage& b, int y) {
+    Span changed;
+    for (int x = 0; x < a.width(); ++x) {
+        if (a.pixel(x, y) != b.pixel(x, y)) {
+            changed.add(x);
+        }
+    }
+    return changed;
+}
+
+std::string Describe(const Span& span) {
+    return span.empty() ? std::string("none")
+                        : std::to_string(span.left) + ".." + std::to_string(span.right);
+}
+
+// Lines of four to ten digits; the third is selected.
+const QStringList kLines = {QStringLiteral("1009"), QStringLiteral("99991"),
+                            QStringLiteral("1000003"), QStringLiteral("104729"),
+                            QStringLiteral("2147483647")};
+constexpr int kSelected = 2;
+
+class Styled : public testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override {
+        QStyle* style = QStyleFactory::create(QLatin1String(GetParam()));
+        ASSERT_NE(style, nullptr) << GetParam() << " is not installed (./test installs it)";
+        QApplication::setStyle(style);
+        window_ = std::make_unique<frm>();
+        window_->show();
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    }
+    void TearDown() override { window_.reset(); }
+
+    std::unique_ptr<frm> window_;
+};
+
+TEST_P(Styled, LinesAreWholeAndTheSelectionCoversThem) {
+    auto* list = window_->findChild<QAbstractItemView*>(QStringLiteral("List1"));
+    auto* model = window_->findChild<ResultListModel*>();
+    ASSERT_TRUE(list != nullptr && model != nullptr);
+    for (const QString& line : kLines) {
+        model->append(prime::ItemText(line.toInt()));
+    }
+    model->flush();
+
+    // The same lines in a plain QListView of the same width and font, tall enough for its
+    // taller rows to need no scroll bar.
+    QStringListModel plainLines(kLines);
+    QListView plain(window_.get());
+    plain.setModel(&plainLines);
+    plain.setFont(list->font());
+    plain.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    plain.setGeometry(list->geometry().adjusted(0, 0, 0, list->height()));
+    plain.show();
+    ASSERT_EQ(plain.viewport()->width(), list->viewport()->width());
+
+    const auto grab = [](QAbstractItemView* view) {
+        return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage listed = grab(list);
+    const QImage plainListed = grab(&plain);
+    list->setCurrentIndex(list->model()->index(kSelected, 0));
+    plain.setCurrentIndex(plainLines.index(kSelected, 0));
+    const QImage selected = grab(list);
+    const QImage plainSelected = grab(&plain);
+    const std::string name = GetParam();
+    listed.save(QStringLiteral(PRIMES_SCREENSHOT_DIR "/style-%1.png").arg(GetParam()));
+    selected.save(QStringLiteral(PRIMES_SCREENSHOT_DIR "/style-%1-selected.png").arg(GetParam()));
+    plainSelected.save(QStringLiteral(PRIMES_SCREENSHOT_DIR "/style-%1-plain.png").arg(GetParam()));
+
+    for (int row = 0; row < static_cast<int>(kLines.size()); ++row) {
+        SCOPED_TRACE(kLines[row].toStdString());
+        const QRect ours = list->visualRect(list->model()->index(row, 0));
+        const QRect theirs = plain.visualRect(plainLines.index(row, 0));
+        ASSERT_LE(ours.bottom(), listed.height()) << "the line is in view";
+        const Span ink = InkOf(listed, ours.top(), ours.bottom() + 1);
+        const Span plainInk = InkOf(plainListed, theirs.top(), theirs.bottom() + 1);
+        ASSERT_FALSE(plainInk.empty());
+        // As wide; the delegate places it a few pixels off the plain view's text margin.
+        EXPECT_NEAR(ink.right - ink.left, plainInk.right - plainInk.left, 2)
+            << Describe(ink) << " / " << Describe(plainInk);
+        if (row == kSelected) {
+            const Span highlight = ChangedOn(listed, selected, ours.top() + 1);
+            const Span plainHighlight = ChangedOn(plainListed, plainSelected, theirs.top() + 1);
+            EXPECT_LE(highlight.left, ink.left) << Describe(highlight) << " / " << Describe(ink);
+            EXPECT_GE(highlight.right, ink.right) << Describe(highlight) << " / " << Describe(ink);
+            EXPECT_NEAR(highlight.left, plainHighlight.left, 2)
+                << Describe(highlight) << " / " << Describe(plainHighlight);
+            EXPECT_NEAR(highlight.right, plainHighlight.right, 2)
+                << Describe(highlight) << " / " << Describe(plainHighlight);
+        }
+    }
+}
+
+// Qt's two styles, then adwaita-qt6's (QT_STYLE_OVERRIDE=Adwaita is common on GNOME).
+INSTANTIATE_TEST_SUITE_P(Every, Styled,
+                         testing::Values("Fusion", "Windows", "Adwaita", "Adwaita-Dark",
+                                         "Adwaita-HighContrast", "Adwaita-HighContrastInverse"),
+                         [](const testing::TestParamInfo<const char*>& param) {
+                             std::string name = param.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return RunWindowTests(argc, argv);
+}

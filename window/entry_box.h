@@ -1,0 +1,43 @@
+// An entry box of the range (Text1, Text2): a QLineEdit that keeps what is typed or pasted whole
+// or refuses it whole, and shows its whole text as its tooltip when the box is too narrow for it
+// (a ten-digit number is: the boxes keep the form's size and font). A text of more than 100
+// characters shows there by its two ends.
+//
+// QLineEdit draws its whole text each time the caret blinks, at about 1.5 µs a character under
+// X here (Amiri at 24 px, AMD EPYC, Zen 4): 10^6 characters stop the event loop for 1.5 s at
+// every blink, 40,000 for 60 ms (over 100 ms seen on a busy machine). A box holds at most
+// kMaxLength characters, where a blink costs under 20 ms, and a number needs at most a dozen.
+// What would make the text longer is refused whole, with the toolkit's beep, and the box is
+// left as it was: QLineEdit's own maximum length would cut a paste short instead, and a number
+// cut short reads as another number. A paste is measured before it goes in, so that a refused
+// one costs no more than reading the clipboard.
+#pragma once
+
+#include <QLineEdit>
+
+class QMimeData;
+
+class EntryBox : public QLineEdit {
+    Q_OBJECT
+
+  public:
+    explicit EntryBox(QWidget* parent = nullptr);
+
+    // The longest text a box holds.
+    static constexpr int kMaxLength = 10'000;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+  private:
+    // Whether the text would still fit with `insertion` added, in place of the selection if
+    // `replacingSelection`; when it would not, tells so through inputRejected(), which beeps.
+    bool admits(const QString& insertion, bool replacingSelection);
+    // Pastes the clipboard as QLineEdit::paste() does, or refuses it whole.
+    void pasteWhole();
+    // The tooltip: the whole text when the box shows only part of it.
+    void updateToolTip();
+};

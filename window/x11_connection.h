@@ -1,0 +1,25 @@
+// Qt's connection to the X server, for what Qt has no call for: flushing it while the Process
+// command runs no event loop, noticing there that the server has gone, and the window's taskbar
+// state. On any other platform (Wayland, offscreen) every call does nothing.
+#pragma once
+
+#include <xcb/xcb.h>
+
+class QWidget;
+
+class X11Connection {
+  public:
+    // Qt's connection, or null on any other platform.
+    static xcb_connection_t* current();
+
+    // Sends what Qt has queued for the X server. Qt flushes its connection, and notices a lost
+    // one, when its event loop comes round, and the Process command runs no event loop. A
+    // broken connection (the server gone, an ssh tunnel dropped) ends the program here, with
+    // one line on stderr and exit status 1, as Qt ends it when its event loop finds the same.
+    static void flush();
+
+    // Keeps the window off the taskbar. No window flag of Qt asks for this, so the window carries
+    // _NET_WM_STATE_SKIP_TASKBAR from before it is mapped; Qt adds its own states to those
+    // already present when it maps the window. Wayland's xdg-shell has no such request.
+    static void keepOffTaskbar(QWidget& window);
+};
