@@ -19,6 +19,7 @@ int main(int argc, char* argv[]) {
     // by it (the app id), and X11 desktops read it too.
     QGuiApplication::setDesktopFileName(QStringLiteral(PRIMES_APP_ID));
     QApplication application(argc, argv);
+    DisplayChoice::releaseProbe();
     // Everything the toolkit shows reads right to left, whatever a translation or -reverse say.
     QApplication::setLayoutDirection(Qt::RightToLeft);
     installAccessibles();

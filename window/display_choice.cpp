@@ -40,23 +40,42 @@ QByteArray chosenPlatform(int argc, char* argv[]) {
 
 enum class Answer { Answered, Refused, Silent };
 
+constexpr int kConnectAttempts = 20;
+constexpr std::chrono::milliseconds kConnectRetry{50};
+
+// The connection that answered, kept open until the application holds its own: an X server
+// with no other client resets when its last one leaves, and refuses connections for a moment
+// while it does, which the application's own connection would otherwise meet.
+xcb_connection_t* probeConnection = nullptr;
+
 // Whether the X server of a display takes a connection within kAnswerSeconds. xcb_connect
 // waits for the server's setup reply without a limit (a stopped server never sends it), so it
 // runs on a thread of its own that is left behind when it does not return in time.
 Answer askX(const QByteArray& display) {
-    auto answer = std::make_shared<std::promise<bool>>();
-    std::future<bool> answered = answer->get_future();
+    auto answer = std::make_shared<std::promise<xcb_connection_t*>>();
+    std::future<xcb_connection_t*> answered = answer->get_future();
     std::thread([display, answer] {
-        xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
-        const bool connected = xcb_connection_has_error(connection) == 0;
-        xcb_disconnect(connection);
-        answer->set_value(connected);
+        // A refusal is asked again for a second: a server that has just lost its last client
+        // refuses connections for a moment while it resets.
+        xcb_connection_t* connection = nullptr;
+        for (int attempt = 0; attempt < kConnectAttempts && connection == nullptr; ++attempt) {
+            if (attempt > 0) {
+                std::this_thread::sleep_for(kConnectRetry);
+            }
+            connection = xcb_connect(display.constData(), nullptr);
+            if (xcb_connection_has_error(connection) != 0) {
+                xcb_disconnect(connection);
+                connection = nullptr;
+            }
+        }
+        answer->set_value(connection);
     }).detach();
     if (answered.wait_for(std::chrono::seconds(DisplayChoice::kAnswerSeconds)) !=
         std::future_status::ready) {
         return Answer::Silent;
     }
-    return answered.get() ? Answer::Answered : Answer::Refused;
+    probeConnection = answered.get();
+    return probeConnection != nullptr ? Answer::Answered : Answer::Refused;
 }
 
 // Whether a Wayland compositor listens on the socket that WAYLAND_DISPLAY names (wayland-0 when
@@ -175,4 +194,11 @@ bool DisplayChoice::choose(int argc, char* argv[]) {
     }
     say(program, "no display to open the window on: neither DISPLAY nor WAYLAND_DISPLAY is set");
     return false;
+}
+
+void DisplayChoice::releaseProbe() {
+    if (probeConnection != nullptr) {
+        xcb_disconnect(probeConnection);
+        probeConnection = nullptr;
+    }
 }

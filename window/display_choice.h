@@ -16,6 +16,11 @@ class DisplayChoice {
     // not open on the chosen or found platform.
     static bool choose(int argc, char* argv[]);
 
+    // Closes the connection that choose() made to the X server it found answering. Call it
+    // once the application has connected itself: until then that connection stays open, so that
+    // the server, had it no other client, does not reset between the two.
+    static void releaseProbe();
+
     // How long an X server is given to answer the connection.
     static constexpr int kAnswerSeconds = 5;
 };
