@@ -5,8 +5,9 @@
 //
 // QLineEdit draws its whole text each time the caret blinks, at about 1.5 µs a character under
 // X here (Amiri at 24 px, AMD EPYC, Zen 4): 10^6 characters stop the event loop for 1.5 s at
-// every blink, 40,000 for 60 ms (over 100 ms seen on a busy machine). A box holds at most
-// kMaxLength characters, where a blink costs under 20 ms, and a number needs at most a dozen.
+// every blink, 10^5 for 140 ms. A box holds at most kMaxLength characters, 40,000, where a
+// blink costs about 60 ms, and a number written with leading zeros, up to that length, is still
+// kept whole and read as the number it is.
 // What would make the text longer is refused whole, with the toolkit's beep, and the box is
 // left as it was: QLineEdit's own maximum length would cut a paste short instead, and a number
 // cut short reads as another number. A paste is measured before it goes in, so that a refused
@@ -24,7 +25,7 @@ class EntryBox : public QLineEdit {
     explicit EntryBox(QWidget* parent = nullptr);
 
     // The longest text a box holds.
-    static constexpr int kMaxLength = 10'000;
+    static constexpr int kMaxLength = 40'000;
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
