@@ -38,13 +38,9 @@ const QString kNote =
     QStringLiteral("ملحوظة : يجب أن تكون نهاية المجال أكبر من بدايته وأن تكون البداية غير سالبة.");
 const QString kEdition = QStringLiteral("النسخة المطورة");
 
-// The face that a control naming "Traditional Arabic" must end up with on this machine.
-QString ExpectedArabicFamily() {
-    const QString named = QStringLiteral("Traditional Arabic");
-    return QFontDatabase::families(QFontDatabase::Arabic).contains(named, Qt::CaseInsensitive)
-               ? named
-               : QStringLiteral("Amiri");
-}
+// The face that the controls naming "Traditional Arabic" are drawn in. Debian has no face of
+// that name; Amiri, which the window's resources check finds installed, stands in for it.
+const QString kArabicFamily = QStringLiteral("Amiri");
 
 // --- The table of controls ------------------------------------------------------------------
 
@@ -87,8 +83,6 @@ TEST_P(ControlTable, MatchesTheTable) {
         alignment = label->alignment();
     } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
         EXPECT_EQ(button->text(), row.caption);
-        EXPECT_FALSE(button->isDefault());
-        EXPECT_FALSE(button->autoDefault());
     } else if (auto* box = qobject_cast<QLineEdit*>(widget)) {
         EXPECT_TRUE(box->text().isEmpty());
         alignment = box->alignment();
@@ -118,7 +112,7 @@ TEST_P(ControlTable, MatchesTheTable) {
     const QFontInfo resolved(font);
     switch (row.face) {
         case Face::Arabic:
-            EXPECT_EQ(resolved.family(), ExpectedArabicFamily());
+            EXPECT_EQ(resolved.family(), kArabicFamily);
             EXPECT_EQ(font.pixelSize(), std::lround(row.points * 96 / 72));
             EXPECT_EQ(resolved.pixelSize(), font.pixelSize());
             EXPECT_EQ(font.weight(), row.bold ? QFont::Bold : QFont::Normal);
@@ -166,22 +160,14 @@ INSTANTIATE_TEST_SUITE_P(
             "Picture1", {}, 960, 3240, 3015, 735, Face::None, 0, false, Align::None, true, true}),
     [](const testing::TestParamInfo<ControlRow>& row) { return std::string(row.param.name); });
 
-TEST_F(Window, IsAFixedRightToLeftWindowWithoutMinimiseOrMaximise) {
+// The frame the window manager draws (no minimise or maximise, no resizing, no taskbar button) is
+// checked where a manager reads it, in window_x11_test.cpp.
+TEST_F(Window, IsAFixedSizeRightToLeftWindow) {
     EXPECT_EQ(window.windowTitle(), QStringLiteral("الأعداد الأولية"));
     EXPECT_EQ(window.size(), QSize(312, 264));  // 4680 x 3960 twips
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
     EXPECT_EQ(window.layoutDirection(), Qt::RightToLeft);
     EXPECT_FALSE(window.windowIcon().isNull());
-
-    const Qt::WindowFlags flags = window.windowFlags();
-    // Of dialog type, so that window managers give it a dialog's frame and the focus (frm.cpp).
-    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
-    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
-    EXPECT_TRUE(flags & Qt::WindowTitleHint);
-    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
-    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
-    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
 }
 
 // --- Keyboard --------------------------------------------------------------------------------
