@@ -70,7 +70,7 @@ void AppendLines(benchmark::State& state) {
         for (int row = 0; row < kAppendedLines; ++row) {
             model.append(prime::ItemText(1'000'000'000 + 2 * row + 1));
         }
-        model.flush();
+        model.announceRows();
         QApplication::processEvents();
         state.PauseTiming();
         bytesPerLine = (ResidentBytes() - before) / kAppendedLines;
@@ -195,7 +195,7 @@ void AccessibleLines(benchmark::State& state) {
         for (int row = 0; row < kAppendedLines; ++row) {
             model.append(prime::ItemText(1'000'000'000 + 2 * row + 1));
         }
-        model.flush();
+        model.announceRows();
         QApplication::processEvents();
         count = list->childCount();
         bytesPerLine = (ResidentBytes() - before) / kAppendedLines;

@@ -197,7 +197,7 @@ class AccessibleList : public testing::Test {
         for (int row = 0; row < lines; ++row) {
             model.append(prime::ItemText(first + 2 * row));
         }
-        model.flush();
+        model.announceRows();
     }
 
     ResultListModel model;

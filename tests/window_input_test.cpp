@@ -243,7 +243,7 @@ TEST_F(Window, TenMillionLinesCostAtMostEightBytesEachAndScrollToTheLast) {
     for (int row = 0; row < kLines; ++row) {
         model->append(lineAt(row));
     }
-    model->flush();
+    model->announceRows();
     // The view lays the rows out when events are handled.
     for (int wait = 0; wait < 500 && !view->verticalScrollBar()->isVisible(); ++wait) {
         QTest::qWait(10);

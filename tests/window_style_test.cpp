@@ -99,7 +99,7 @@ TEST_P(Styled, LinesAreWholeAndTheSelectionCoversThem) {
     for (const QString& line : kLines) {
         model->append(prime::ItemText(line.toInt()));
     }
-    model->flush();
+    model->announceRows();
 
     // The same lines in a plain QListView of the same width and font, tall enough for its
     // taller rows to need no scroll bar.

@@ -1,12 +1,10 @@
 #include "window/frm.h"
 
-#include <chrono>
 #include <cmath>
 
 #include <QBackingStore>
 #include <QFont>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +12,7 @@
 #include <QPushButton>
 #include <QWindow>
 
+#include "window/busy_cursor.h"
 #include "window/entry_box.h"
 #include "window/picture_box.h"
 #include "window/result_line_delegate.h"
@@ -69,28 +68,6 @@ QFont windowFont() {
     font.setWeight(QFont::Normal);
     return font;
 }
-
-// How often a long listing shows the lines found so far: a few times a second.
-constexpr std::chrono::milliseconds kProgressInterval{250};
-
-// Lines yielded between two looks at the clock. A look at steady_clock costs about 30 ns and a
-// line about a microsecond near the start of the Bound range (AMD EPYC, Zen 5, through
-// `./benchmark --benchmark_filter=window/click`), so a look at every line would cost the listing
-// a few per cent; one in 256 costs nothing measurable. Primes are never far apart, so 256 lines
-// take a few milliseconds at most, anywhere in the range.
-constexpr int kLinesPerClockCheck = 256;
-
-// The busy cursor over the whole application while the object lives.
-class BusyCursor {
-  public:
-    BusyCursor() {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        X11Connection::flush();
-    }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 }  // namespace
 
@@ -225,43 +202,37 @@ void frm::clearList() {
     // Drawn at once: the command handles no events until it ends, and a long listing must not
     // go on showing the lines of the click before.
     List1->repaint();
-    X11Connection::flush();
+    X11Connection::sendQueued();
 }
 
 void frm::appendLine(prime::ItemText line) {
     results_->append(line);
-    if (--linesUntilClockCheck_ <= 0) {
-        showProgressWhenDue();
+    if (pace_.lineFound()) {
+        showLinesFoundSoFar();
     }
 }
 
-void frm::showProgressWhenDue() {
-    linesUntilClockCheck_ = kLinesPerClockCheck;
-    if (std::chrono::steady_clock::now() < nextProgress_) {
-        return;
-    }
+void frm::showLinesFoundSoFar() {
     // The list learns of the lines found so far and is painted on the spot, scroll bar included.
     // Nothing else of the window changes while the command runs, and an entry box holding a long
     // text is slow to paint (Qt shapes the whole line each time), so the rest is not painted
-    // again; but the whole window is sent again from what was last painted, so that what was
+    // again; but the whole window is sent again from its backing store, so that what was
     // uncovered or moved on screen meanwhile shows again.
-    results_->flush();
+    results_->announceRows();
     List1->repaint();
     if (QBackingStore* store = backingStore(); store != nullptr && windowHandle() != nullptr) {
         store->flush(QRegion(rect()), windowHandle());
     }
-    X11Connection::flush();
-    nextProgress_ = std::chrono::steady_clock::now() + kProgressInterval;
+    X11Connection::sendQueued();
 }
 
 void frm::Command1_Click() {
     // The command runs to its end before any event is handled, so the window draws itself while
     // it lists: the busy cursor for the whole command, the emptied list at once, then the lines
-    // found so far every kProgressInterval.
+    // found so far at the listing's pace.
     const BusyCursor busy;
-    nextProgress_ = std::chrono::steady_clock::now() + kProgressInterval;
-    linesUntilClockCheck_ = kLinesPerClockCheck;
+    pace_.start();
     ::Command1_Click(*this);
-    // The lines since the last progress; the event loop draws them once the command returns.
-    results_->flush();
+    // The lines since the last showing; the event loop draws them once the command returns.
+    results_->announceRows();
 }

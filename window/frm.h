@@ -3,11 +3,11 @@
 // heading, a note on the range rules, an edition label and a banner picture.
 #pragma once
 
-#include <chrono>
 #include <string>
 
 #include <QWidget>
 
+#include "window/listing_pace.h"
 #include "window/process_command.h"
 
 class QLabel;
@@ -36,9 +36,9 @@ class frm : public QWidget, public ProcessForm {
     // Runs the Process command; bound to Command1's click, the one event handled here.
     void Command1_Click();
 
-    // While the command lists: every so many lines, whether it is time to show the lines found
-    // so far, and if so, shows them.
-    void showProgressWhenDue();
+    // While the command lists: has the list show the lines found so far, and the window system
+    // what the window holds.
+    void showLinesFoundSoFar();
 
     QLabel* Label1;
     QLabel* Label2;
@@ -52,8 +52,5 @@ class frm : public QWidget, public ProcessForm {
     QLabel* Label6;
     PictureBox* Picture1;
     ResultListModel* results_;
-
-    // The command's pacing of what it shows while it lists (see showProgressWhenDue()).
-    std::chrono::steady_clock::time_point nextProgress_;
-    int linesUntilClockCheck_ = 0;
+    ListingPace pace_;
 };

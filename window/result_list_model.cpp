@@ -12,7 +12,7 @@ void ResultListModel::clear() {
     endResetModel();
 }
 
-void ResultListModel::flush() {
+void ResultListModel::announceRows() {
     const auto stored = static_cast<int>(lines_.size());
     if (stored == announced_) {
         return;

@@ -17,14 +17,14 @@ class ResultListModel : public QAbstractListModel {
     // Removes every line, announced or not, and tells the views at once.
     void clear();
 
-    // Stores one line after the last. Views learn of stored lines only at flush(): a view that
-    // hears of each row by itself costs far more than the listing. The window flushes when it
-    // draws the lines found so far during a listing, and once when the listing ends.
+    // Stores one line after the last. Views learn of stored lines only at announceRows(): a view
+    // that hears of each row by itself costs far more than the listing. The window announces
+    // them when it draws the lines found so far during a listing, and once when it ends.
     void append(prime::ItemText line) { lines_.push_back(line); }
 
-    // Announces every line stored since the last flush() or clear() to the views, in one
-    // insertion. Does nothing when there are none.
-    void flush();
+    // Announces every line stored since the last announceRows() or clear() to the views, in
+    // one insertion. Does nothing when there are none.
+    void announceRows();
 
     // The announced lines only: a view never sees a row it has not been told of.
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -33,7 +33,7 @@ xcb_connection_t* X11Connection::current() {
     return x11->connection();
 }
 
-void X11Connection::flush() {
+void X11Connection::sendQueued() {
     xcb_connection_t* connection = current();
     if (connection == nullptr) {
         return;
@@ -65,5 +65,5 @@ void X11Connection::keepOffTaskbar(QWidget& window) {
     }
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window.winId()),
                         state, XCB_ATOM_ATOM, 32, 1, &skipTaskbar);
-    flush();
+    sendQueued();
 }

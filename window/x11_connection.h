@@ -16,7 +16,7 @@ class X11Connection {
     // one, when its event loop comes round, and the Process command runs no event loop. A
     // broken connection (the server gone, an ssh tunnel dropped) ends the program here, with
     // one line on stderr and exit status 1, as Qt ends it when its event loop finds the same.
-    static void flush();
+    static void sendQueued();
 
     // Keeps the window off the taskbar. No window flag of Qt asks for this, so the window carries
     // _NET_WM_STATE_SKIP_TASKBAR from before it is mapped; Qt adds its own states to those
