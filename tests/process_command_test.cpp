@@ -16,15 +16,15 @@ class RecordingForm : public ProcessForm {
     mutable std::vector<std::string> log;
 
     std::string startText() const override {
-        log.push_back("read start");
+        log.emplace_back("read start");
         return start;
     }
     std::string endText() const override {
-        log.push_back("read end");
+        log.emplace_back("read end");
         return end;
     }
     void clearList() override {
-        log.push_back("clear");
+        log.emplace_back("clear");
         lines.clear();
     }
     void appendLine(prime::ItemText line) override {
@@ -35,44 +35,44 @@ class RecordingForm : public ProcessForm {
 
 class ProcessCommand : public testing::Test {
   protected:
-    void click(std::string start, std::string end) {
-        form.start = std::move(start);
-        form.end = std::move(end);
-        form.log.clear();
-        Command1_Click(form);
+    void Click(std::string start, std::string end) {
+        form_.start = std::move(start);
+        form_.end = std::move(end);
+        form_.log.clear();
+        Command1_Click(form_);
     }
 
-    RecordingForm form;
+    RecordingForm form_;
 };
 
 TEST_F(ProcessCommand, ClearsThenReadsStartThenEndThenAppendsInOrder) {
-    click("10", "30");
+    Click("10", "30");
     const std::vector<std::string> expected = {"clear",     "read start", "read end",
                                                "append 11", "append 13",  "append 17",
                                                "append 19", "append 23",  "append 29"};
-    EXPECT_EQ(form.log, expected);
+    EXPECT_EQ(form_.log, expected);
 }
 
 TEST_F(ProcessCommand, SecondClickShowsTheListOnce) {
-    click("10", "30");
-    click("10", "30");
-    EXPECT_EQ(form.lines, (std::vector<std::string>{"11", "13", "17", "19", "23", "29"}));
+    Click("10", "30");
+    Click("10", "30");
+    EXPECT_EQ(form_.lines, (std::vector<std::string>{"11", "13", "17", "19", "23", "29"}));
 }
 
 TEST_F(ProcessCommand, RejectedRangeAfterAGoodOneLeavesTheListEmpty) {
     for (const auto& [start, end] : {std::pair{"", "30"}, {"5", "5"}, {"-1", "10"}, {"x", "9"}}) {
-        click("10", "30");
-        ASSERT_FALSE(form.lines.empty());
-        click(start, end);
-        EXPECT_TRUE(form.lines.empty()) << '"' << start << "\", \"" << end << '"';
-        EXPECT_EQ(form.log, (std::vector<std::string>{"clear", "read start", "read end"}));
+        Click("10", "30");
+        ASSERT_FALSE(form_.lines.empty());
+        Click(start, end);
+        EXPECT_TRUE(form_.lines.empty()) << '"' << start << "\", \"" << end << '"';
+        EXPECT_EQ(form_.log, (std::vector<std::string>{"clear", "read start", "read end"}));
     }
 }
 
 TEST_F(ProcessCommand, AcceptedRangeWithoutPrimesEmptiesTheList) {
-    click("10", "30");
-    click("0", "1");
-    EXPECT_TRUE(form.lines.empty());
+    Click("10", "30");
+    Click("0", "1");
+    EXPECT_TRUE(form_.lines.empty());
 }
 
 }  // namespace

@@ -60,16 +60,16 @@ struct NotationCase {
 // Observes how a text reads through the public interface: as a start with the largest end,
 // and as an end with start 0.
 std::optional<std::int64_t> ReadOne(const std::string& text) {
-    const auto asStart = ReadBounds(text, kMaxText);
-    const auto asEnd = ReadBounds("0", text);
-    if (asStart && asEnd) {
-        EXPECT_EQ(asStart->start, asEnd->end) << "the text read two ways: \"" << text << '"';
+    const auto as_start = ReadBounds(text, kMaxText);
+    const auto as_end = ReadBounds("0", text);
+    if (as_start && as_end) {
+        EXPECT_EQ(as_start->start, as_end->end) << "the text read two ways: \"" << text << '"';
     }
-    if (asEnd) {
-        return asEnd->end;
+    if (as_end) {
+        return as_end->end;
     }
-    if (asStart) {
-        return asStart->start;  // 0, which no end can be
+    if (as_start) {
+        return as_start->start;  // 0, which no end can be
     }
     return std::nullopt;
 }

@@ -48,13 +48,13 @@ TEST_F(Window, FocusShowsOnListAndPictureAndGoesWithIt) {
          {Case{"List1", 2, false}, Case{"List1", 2, true}, Case{"Picture1", 4, false}}) {
         SCOPED_TRACE(std::string(c.name) + (c.filled ? ", with lines" : ""));
         if (c.filled) {
-            type(start(), QStringLiteral("0"));
-            type(end(), QStringLiteral("1000"));
-            click();
+            Type(Start(), QStringLiteral("0"));
+            Type(End(), QStringLiteral("1000"));
+            Click();
         }
-        QWidget* target = control<QWidget>(c.name);
-        const auto shot = [this, target] { return window.grab(target->geometry()).toImage(); };
-        start()->setFocus(Qt::OtherFocusReason);
+        auto* target = Control<QWidget>(c.name);
+        const auto shot = [this, target] { return window_.grab(target->geometry()).toImage(); };
+        Start()->setFocus(Qt::OtherFocusReason);
         const QImage before = shot();
         for (int tab = 0; tab < c.tabs; ++tab) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -90,8 +90,8 @@ double Contrast(QColor a, QColor b) {
 // the border beside it. The banner's edge is dark blue
 // with yellow patches, which no one colour contrasts with.
 TEST_F(Window, PictureFocusFrameContrastsAllRound) {
-    auto* picture = control<PictureBox>("Picture1");
-    start()->setFocus(Qt::OtherFocusReason);
+    auto* picture = Control<PictureBox>("Picture1");
+    Start()->setFocus(Qt::OtherFocusReason);
     const QImage before = picture->grab().toImage();
     picture->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(picture->hasFocus());
@@ -157,7 +157,7 @@ bool HasArabicLetter(const QString& text) {
 
 TEST_F(Window, EntryBoxMenusReadInArabicRightToLeft) {
     // The window loads the translation itself: nothing here does.
-    for (QLineEdit* box : {start(), end()}) {
+    for (QLineEdit* box : {Start(), End()}) {
         box->setText(QStringLiteral("12"));
         const std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
         std::vector<QString> texts;
@@ -184,93 +184,93 @@ TEST_F(Window, EntryBoxMenusReadInArabicRightToLeft) {
 class AccessibleList : public testing::Test {
   protected:
     void SetUp() override {
-        view.setModel(&model);
-        view.setSelectionMode(QAbstractItemView::SingleSelection);
-        view.resize(121, 119);
-        view.show();
-        list = QAccessible::queryAccessibleInterface(&view);
-        ASSERT_NE(list, nullptr);
+        view_.setModel(&model_);
+        view_.setSelectionMode(QAbstractItemView::SingleSelection);
+        view_.resize(121, 119);
+        view_.show();
+        list_ = QAccessible::queryAccessibleInterface(&view_);
+        ASSERT_NE(list_, nullptr);
     }
 
     // Lines first, first + 2, ...
-    void fill(int lines, int first = 1) {
+    void Fill(int lines, int first = 1) {
         for (int row = 0; row < lines; ++row) {
-            model.append(prime::ItemText(first + 2 * row));
+            model_.append(prime::ItemText(first + 2 * row));
         }
-        model.announceRows();
+        model_.announceRows();
     }
 
-    ResultListModel model;
-    ResultListView view;
-    QAccessibleInterface* list = nullptr;
+    ResultListModel model_;
+    ResultListView view_;
+    QAccessibleInterface* list_ = nullptr;
 };
 
 // Ten million lines: counted and read one at a time, each line's object made on request and
 // kept, the same object for the same line, none beyond the last.
 TEST_F(AccessibleList, TenMillionLinesAreAListOfItemsMadeOnRequest) {
     constexpr int kLines = 10'000'000;
-    fill(kLines);
-    EXPECT_EQ(list->role(), QAccessible::List);
-    EXPECT_EQ(list->childCount(), kLines);
-    QAccessibleTableInterface* table = list->tableInterface();
+    Fill(kLines);
+    EXPECT_EQ(list_->role(), QAccessible::List);
+    EXPECT_EQ(list_->childCount(), kLines);
+    QAccessibleTableInterface* table = list_->tableInterface();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->rowCount(), kLines);
     EXPECT_EQ(table->columnCount(), 1);
 
     for (const int row : {0, 1234567, kLines - 1}) {
-        QAccessibleInterface* line = list->child(row);
+        QAccessibleInterface* line = list_->child(row);
         ASSERT_NE(line, nullptr) << row;
         EXPECT_EQ(line->role(), QAccessible::ListItem);
         EXPECT_EQ(line->text(QAccessible::Name), QString::number(2LL * row + 1));
-        EXPECT_EQ(list->child(row), line);
+        EXPECT_EQ(list_->child(row), line);
         EXPECT_EQ(table->cellAt(row, 0), line);
-        EXPECT_EQ(list->indexOfChild(line), row);
-        EXPECT_EQ(line->parent(), list);
+        EXPECT_EQ(list_->indexOfChild(line), row);
+        EXPECT_EQ(line->parent(), list_);
         ASSERT_NE(line->tableCellInterface(), nullptr);
         EXPECT_EQ(line->tableCellInterface()->rowIndex(), row);
     }
-    EXPECT_EQ(list->child(kLines), nullptr);
-    EXPECT_EQ(list->child(-1), nullptr);
+    EXPECT_EQ(list_->child(kLines), nullptr);
+    EXPECT_EQ(list_->child(-1), nullptr);
     EXPECT_EQ(table->cellAt(0, 1), nullptr);
 }
 
 // A line's object reads its row as it is now: after the list was emptied and filled anew,
 // never the line it was first made for; rows gone have no object.
 TEST_F(AccessibleList, LinesReadTheListAsItIsNow) {
-    fill(3);
-    QAccessibleInterface* second = list->child(1);
+    Fill(3);
+    QAccessibleInterface* second = list_->child(1);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->text(QAccessible::Name), QStringLiteral("3"));
 
-    model.clear();
-    EXPECT_EQ(list->childCount(), 0);
-    EXPECT_EQ(list->child(1), nullptr);
-    EXPECT_EQ(list->indexOfChild(second), -1);
+    model_.clear();
+    EXPECT_EQ(list_->childCount(), 0);
+    EXPECT_EQ(list_->child(1), nullptr);
+    EXPECT_EQ(list_->indexOfChild(second), -1);
 
-    fill(2, 101);
-    EXPECT_EQ(list->childCount(), 2);
-    EXPECT_EQ(list->child(1)->text(QAccessible::Name), QStringLiteral("103"));
-    EXPECT_EQ(list->child(2), nullptr);
+    Fill(2, 101);
+    EXPECT_EQ(list_->childCount(), 2);
+    EXPECT_EQ(list_->child(1)->text(QAccessible::Name), QStringLiteral("103"));
+    EXPECT_EQ(list_->child(2), nullptr);
 }
 
 // The current line is focused and selected, as in Qt's own lists; the Table interface selects
 // one line at a time.
 TEST_F(AccessibleList, CurrentAndSelectedLinesAsQtListsReportThem) {
-    fill(6);
-    view.setFocus();
-    view.setCurrentIndex(model.index(2, 0));
+    Fill(6);
+    view_.setFocus();
+    view_.setCurrentIndex(model_.index(2, 0));
     for (int row = 0; row < 6; ++row) {
-        const QAccessible::State state = list->child(row)->state();
+        const QAccessible::State state = list_->child(row)->state();
         EXPECT_EQ(state.selected, row == 2) << row;
         EXPECT_EQ(state.focused, row == 2) << row;
         EXPECT_TRUE(state.selectable);
     }
 
-    QAccessibleTableInterface* table = list->tableInterface();
+    QAccessibleTableInterface* table = list_->tableInterface();
     EXPECT_EQ(table->selectedRows(), QList<int>{2});
     EXPECT_TRUE(table->selectRow(4));
     EXPECT_EQ(table->selectedRows(), QList<int>{4});
-    EXPECT_EQ(table->selectedCells(), QList<QAccessibleInterface*>{list->child(4)});
+    EXPECT_EQ(table->selectedCells(), QList<QAccessibleInterface*>{list_->child(4)});
     EXPECT_TRUE(table->isRowSelected(4));
     EXPECT_FALSE(table->isRowSelected(2));
     EXPECT_FALSE(table->unselectRow(4));  // a single selection keeps its one line

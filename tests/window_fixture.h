@@ -24,50 +24,50 @@
 class Window : public testing::Test {
   protected:
     void SetUp() override {
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        window_.show();
+        window_.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
     }
 
     template <class T>
-    T* control(const char* name) {
-        T* found = window.findChild<T*>(QLatin1String(name));
+    T* Control(const char* name) {
+        T* found = window_.findChild<T*>(QLatin1String(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
 
-    QLineEdit* start() { return control<QLineEdit>("Text1"); }
-    QLineEdit* end() { return control<QLineEdit>("Text2"); }
-    QAbstractItemView* list() { return control<QAbstractItemView>("List1"); }
-    QPushButton* process() { return control<QPushButton>("Command1"); }
+    QLineEdit* Start() { return Control<QLineEdit>("Text1"); }
+    QLineEdit* End() { return Control<QLineEdit>("Text2"); }
+    QAbstractItemView* List() { return Control<QAbstractItemView>("List1"); }
+    QPushButton* Process() { return Control<QPushButton>("Command1"); }
 
     // Types into a box with real key events, one character at a time. QTest::keyClicks cannot
     // send characters outside Latin-1, such as Arabic-Indic digits.
-    static void type(QWidget* box, const QString& text) {
+    static void Type(QWidget* box, const QString& text) {
         for (const QChar ch : text) {
             QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
         }
     }
 
     // Empties a box with the keyboard: select all, then delete.
-    static void erase(QWidget* box) {
+    static void Erase(QWidget* box) {
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(box, Qt::Key_Delete);
     }
 
-    void click() { QTest::mouseClick(process(), Qt::LeftButton); }
+    void Click() { QTest::mouseClick(Process(), Qt::LeftButton); }
 
     // The lines the list shows, top to bottom.
-    std::vector<std::string> lines() {
+    std::vector<std::string> Lines() {
         std::vector<std::string> shown;
-        const QAbstractItemModel* model = list()->model();
+        const QAbstractItemModel* model = List()->model();
         for (int row = 0; row < model->rowCount(); ++row) {
             shown.push_back(model->index(row, 0).data().toString().toStdString());
         }
         return shown;
     }
 
-    frm window;
+    frm window_;
 };
 
 // The main() of a window test program: the tests run in a right-to-left application, as the

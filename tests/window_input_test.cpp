@@ -106,7 +106,7 @@ void PrintTo(const PasteRow& row, std::ostream* out) {
 class PastedWhole : public Window, public testing::WithParamInterface<PasteRow> {
   protected:
     // Pastes as a person does: the text goes on the clipboard, then Ctrl+V in the box.
-    static void paste(QLineEdit* box, const QString& text) {
+    static void Paste(QLineEdit* box, const QString& text) {
         QGuiApplication::clipboard()->setText(text);
         box->setFocus();
         QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
@@ -117,29 +117,29 @@ class PastedWhole : public Window, public testing::WithParamInterface<PasteRow> 
 // nothing cut, and the list shows exactly the primes of the range the texts mean, or nothing.
 TEST_P(PastedWhole, ClickListsTheRangeOrNothing) {
     const PasteRow& row = GetParam();
-    QLineEdit* boxes[] = {start(), end()};
+    QLineEdit* boxes[] = {Start(), End()};
 
     // A first click with a good range, so that an empty list afterwards is the new click's.
-    type(start(), QStringLiteral("0"));
-    type(end(), QStringLiteral("10"));
-    click();
-    ASSERT_EQ(lines().size(), 4U);
+    Type(Start(), QStringLiteral("0"));
+    Type(End(), QStringLiteral("10"));
+    Click();
+    ASSERT_EQ(Lines().size(), 4U);
 
     const QString texts[] = {row.start(row.length), row.end(row.length)};
     const double pasting = Seconds([&] {
         for (int k = 0; k < 2; ++k) {
             ASSERT_EQ(texts[k].size(), row.length);
-            erase(boxes[k]);
-            paste(boxes[k], texts[k]);
+            Erase(boxes[k]);
+            Paste(boxes[k], texts[k]);
             EXPECT_TRUE(boxes[k]->text() == texts[k])
                 << boxes[k]->objectName().toStdString() << " holds " << boxes[k]->text().size()
                 << " characters of " << texts[k].size();
         }
         // Drawn as a person would see them, long texts of mixed scripts and marks included.
-        static_cast<void>(window.grab());
+        static_cast<void>(window_.grab());
     });
     ASSERT_FALSE(HasFatalFailure());
-    const double clicking = Seconds([&] { click(); });
+    const double clicking = Seconds([&] { Click(); });
     // Figures for the record; nothing here depends on them.
     std::printf("pasted %lld + %lld characters and drew them in %.3f s, clicked in %.3f s\n",
                 static_cast<long long>(boxes[0]->text().size()),
@@ -151,8 +151,8 @@ TEST_P(PastedWhole, ClickListsTheRangeOrNothing) {
                           [&expected](prime::ItemText line) { expected.push_back(line.text()); });
         ASSERT_FALSE(expected.empty()) << "a range with primes in it shows more";
     }
-    EXPECT_EQ(lines(), expected);
-    static_cast<void>(window.grab());
+    EXPECT_EQ(Lines(), expected);
+    static_cast<void>(window_.grab());
 }
 
 using prime::Range;
@@ -230,18 +230,18 @@ long long ResidentBytes() {
 TEST_F(Window, TenMillionLinesCostAtMostEightBytesEachAndScrollToTheLast) {
     constexpr int kLines = 10'000'000;
     // The line at row k: ascending, and as long as the lines of a huge range get.
-    const auto lineAt = [](int row) { return prime::ItemText(1'000'000'000 + 2 * row + 1); };
+    const auto line_at = [](int row) { return prime::ItemText(1'000'000'000 + 2 * row + 1); };
 
-    QAbstractItemView* view = list();
+    QAbstractItemView* view = List();
     auto* model = qobject_cast<ResultListModel*>(view->model());
     ASSERT_NE(model, nullptr);
-    static_cast<void>(window.grab());
+    static_cast<void>(window_.grab());
     QApplication::processEvents();
 
     const long long before = ResidentBytes();
     const auto begin = std::chrono::steady_clock::now();
     for (int row = 0; row < kLines; ++row) {
-        model->append(lineAt(row));
+        model->append(line_at(row));
     }
     model->announceRows();
     // The view lays the rows out when events are handled.
@@ -249,12 +249,12 @@ TEST_F(Window, TenMillionLinesCostAtMostEightBytesEachAndScrollToTheLast) {
         QTest::qWait(10);
     }
     ASSERT_TRUE(view->verticalScrollBar()->isVisible());
-    static_cast<void>(window.grab());
+    static_cast<void>(window_.grab());
     const long long after = ResidentBytes();
     const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin);
-    const double perLine = static_cast<double>(after - before) / kLines;
+    const double per_line = static_cast<double>(after - before) / kLines;
     std::printf("%d lines: resident %+.1f MB, %.2f bytes a line, %.3f s to feed and lay out\n",
-                kLines, static_cast<double>(after - before) / 1e6, perLine, elapsed.count());
+                kLines, static_cast<double>(after - before) / 1e6, per_line, elapsed.count());
     ASSERT_EQ(model->rowCount(), kLines);
 #ifndef PRIMES_UNDER_ASAN
     // 8 bytes a line and 16 MB for everything else.
@@ -262,8 +262,8 @@ TEST_F(Window, TenMillionLinesCostAtMostEightBytesEachAndScrollToTheLast) {
 #endif
 
     // Whether `row` is the line drawn at the bottom of the list, with its text.
-    const auto shownAtTheBottom = [&](int row) {
-        static_cast<void>(window.grab());
+    const auto shown_at_the_bottom = [&](int row) {
+        static_cast<void>(window_.grab());
         const QModelIndex index = model->index(row, 0);
         const QRect place = view->visualRect(index);
         EXPECT_TRUE(view->viewport()->rect().contains(place))
@@ -271,28 +271,28 @@ TEST_F(Window, TenMillionLinesCostAtMostEightBytesEachAndScrollToTheLast) {
         EXPECT_EQ(view->indexAt(QPoint(view->viewport()->width() / 2, place.center().y())), index);
         // Nothing below it: it ends the list.
         EXPECT_FALSE(view->indexAt(QPoint(place.center().x(), place.bottom() + 2)).isValid());
-        EXPECT_EQ(index.data().toString().toStdString(), lineAt(row).text());
+        EXPECT_EQ(index.data().toString().toStdString(), line_at(row).text());
     };
     view->scrollToBottom();
-    shownAtTheBottom(kLines - 1);
+    shown_at_the_bottom(kLines - 1);
 
     // The keyboard goes there too: Home shows the first line at the top, End the last. (The
     // focus makes the first line current, so End comes first for Home to move anything.)
     view->setFocus();
     QTest::keyClick(view, Qt::Key_End);
     QTest::keyClick(view, Qt::Key_Home);
-    static_cast<void>(window.grab());
+    static_cast<void>(window_.grab());
     EXPECT_EQ(view->currentIndex().row(), 0);
     EXPECT_EQ(view->indexAt(QPoint(view->viewport()->width() / 2, 1)), model->index(0, 0));
     QTest::keyClick(view, Qt::Key_End);
     EXPECT_EQ(view->currentIndex().row(), kLines - 1);
-    shownAtTheBottom(kLines - 1);
+    shown_at_the_bottom(kLines - 1);
 
     // A rejected range empties the list, and the memory of its lines is given back.
-    erase(start());
-    click();
+    Erase(Start());
+    Click();
     EXPECT_EQ(model->rowCount(), 0);
-    static_cast<void>(window.grab());
+    static_cast<void>(window_.grab());
     const long long emptied = ResidentBytes();
     std::printf("after emptying: resident %+.1f MB against before the lines\n",
                 static_cast<double>(emptied - before) / 1e6);
@@ -308,23 +308,23 @@ TEST_F(Window, TenMillionLinesCostAtMostEightBytesEachAndScrollToTheLast) {
 // that makes it exactly as long goes in whole, and so does one that replaces a selection.
 TEST_F(Window, TextsPastWhatABoxHoldsAreRefusedWhole) {
     using Put = std::function<void(QLineEdit*, const QString&)>;
-    const auto onClipboard = [](QLineEdit* box, const QString& text, QKeyCombination key) {
+    const auto on_clipboard = [](QLineEdit* box, const QString& text, QKeyCombination key) {
         QGuiApplication::clipboard()->setText(text);
         QTest::keyClick(box, key.key(), key.keyboardModifiers());
     };
     struct Way {
         const char* name;
         Put put;
-        bool replacesSelection = true;  // a drop goes in where it lands
+        bool replaces_selection = true;  // a drop goes in where it lands
     };
     const Way ways[] = {
         {"Ctrl+V",
          [&](QLineEdit* box, const QString& text) {
-             onClipboard(box, text, Qt::ControlModifier | Qt::Key_V);
+             on_clipboard(box, text, Qt::ControlModifier | Qt::Key_V);
          }},
         {"Shift+Insert",
          [&](QLineEdit* box, const QString& text) {
-             onClipboard(box, text, Qt::ShiftModifier | Qt::Key_Insert);
+             on_clipboard(box, text, Qt::ShiftModifier | Qt::Key_Insert);
          }},
         {"the context menu's Paste",
          [](QLineEdit* box, const QString& text) {
@@ -362,8 +362,8 @@ TEST_F(Window, TextsPastWhatABoxHoldsAreRefusedWhole) {
     };
     struct Size {
         const char* name;
-        qsizetype length;  // of the text put in beside "5"
-        bool selectFirst;  // whether "5" is selected first, to be replaced
+        qsizetype length;   // of the text put in beside "5"
+        bool select_first;  // whether "5" is selected first, to be replaced
     };
     const Size sizes[] = {
         {"to the limit", EntryBox::kMaxLength - 1, false},
@@ -371,13 +371,13 @@ TEST_F(Window, TextsPastWhatABoxHoldsAreRefusedWhole) {
         {"one past the limit", EntryBox::kMaxLength, false},
         {"a million characters", 1'000'000, true},
     };
-    QLineEdit* box = start();
+    QLineEdit* box = Start();
     for (const Way& way : ways) {
         for (const Size& size : sizes) {
             SCOPED_TRACE(std::string(way.name) + ", " + size.name);
             box->setText(QStringLiteral("5"));
             box->setFocus();
-            if (size.selectFirst) {
+            if (size.select_first) {
                 box->selectAll();
             } else {
                 box->end(false);
@@ -387,7 +387,7 @@ TEST_F(Window, TextsPastWhatABoxHoldsAreRefusedWhole) {
             way.put(box, text);
             ASSERT_FALSE(HasFatalFailure());
             const qsizetype kept =
-                (size.selectFirst && way.replacesSelection ? 0 : 1) + text.size();
+                (size.select_first && way.replaces_selection ? 0 : 1) + text.size();
             if (kept <= EntryBox::kMaxLength) {
                 EXPECT_EQ(box->text().size(), kept);
                 EXPECT_TRUE(box->text().contains(text)) << "the text went in whole";
@@ -402,7 +402,7 @@ TEST_F(Window, TextsPastWhatABoxHoldsAreRefusedWhole) {
     box->setText(QString(EntryBox::kMaxLength, QLatin1Char('1')));
     box->end(false);
     QSignalSpy refused(box, &QLineEdit::inputRejected);
-    type(box, QStringLiteral("2"));
+    Type(box, QStringLiteral("2"));
     EXPECT_EQ(box->text().size(), EntryBox::kMaxLength);
     EXPECT_FALSE(box->text().endsWith(QLatin1Char('2')));
     EXPECT_EQ(refused.count(), 1);
@@ -415,27 +415,27 @@ TEST_F(Window, TextsPastWhatABoxHoldsAreRefusedWhole) {
 TEST_F(Window, TextTooWideForTheBoxIsItsToolTip) {
     struct Case {
         QString text;
-        QString toolTip;
+        QString tool_tip;
     };
-    const QString longText = QString(500, QLatin1Char('0')) + QStringLiteral("123456789");
+    const QString long_text = QString(500, QLatin1Char('0')) + QStringLiteral("123456789");
     for (const Case& c : {
              Case{QStringLiteral("10"), QString()},
              Case{QStringLiteral("2147000000"), QStringLiteral("2147000000")},
              Case{QStringLiteral("-2147483648"), QStringLiteral("-2147483648")},
-             Case{longText, longText.first(49) + QStringLiteral(" … ") + longText.last(49)},
+             Case{long_text, long_text.first(49) + QStringLiteral(" … ") + long_text.last(49)},
          }) {
-        for (QLineEdit* box : {start(), end()}) {
+        for (QLineEdit* box : {Start(), End()}) {
             SCOPED_TRACE(box->objectName().toStdString() + ": " + c.text.left(20).toStdString());
-            erase(box);
-            type(box, c.text.size() < 20 ? c.text : QString());
+            Erase(box);
+            Type(box, c.text.size() < 20 ? c.text : QString());
             if (c.text.size() >= 20) {
                 box->insert(c.text);
             }
             EXPECT_EQ(box->text(), c.text);
-            EXPECT_EQ(box->toolTip(), c.toolTip);
-            const bool shownWhole =
+            EXPECT_EQ(box->toolTip(), c.tool_tip);
+            const bool shown_whole =
                 box->fontMetrics().horizontalAdvance(c.text) < box->contentsRect().width();
-            EXPECT_EQ(c.toolTip.isEmpty(), shownWhole) << "a tooltip only where it is needed";
+            EXPECT_EQ(c.tool_tip.isEmpty(), shown_whole) << "a tooltip only where it is needed";
         }
     }
 }
@@ -447,56 +447,56 @@ TEST_F(Window, TextTooWideForTheBoxIsItsToolTip) {
 // the window as it was last sent to the screen: the first, the emptied list; the next ones, the
 // lines found so far.
 struct Progress {
-    int rowsBefore;
-    bool busyCursor;
+    int rows_before;
+    bool busy_cursor;
     QImage screen;
 };
 
 TEST_F(Window, LongListingShowsTheBusyCursorAndTheLinesFoundSoFar) {
     // An earlier listing, so that showing its lines during the next one would be seen.
-    type(start(), QStringLiteral("10"));
-    type(end(), QStringLiteral("30"));
-    click();
+    Type(Start(), QStringLiteral("10"));
+    Type(End(), QStringLiteral("30"));
+    Click();
     QApplication::processEvents();
-    const QImage before = window.grab().toImage();
+    const QImage before = window_.grab().toImage();
 
     // Long enough for several progress paints, a few times a second, on any machine.
     constexpr prime::Bound kEnd = 20'000'000;
-    erase(start());
-    type(start(), QStringLiteral("0"));
-    erase(end());
-    type(end(), QString::number(kEnd));
-    auto* model = list()->model();
+    Erase(Start());
+    Type(Start(), QStringLiteral("0"));
+    Erase(End());
+    Type(End(), QString::number(kEnd));
+    auto* model = List()->model();
     std::vector<Progress> seen;
     const auto connection = QObject::connect(
         model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int) {
             const QCursor* cursor = QGuiApplication::overrideCursor();
             seen.push_back({first, cursor != nullptr && cursor->shape() == Qt::WaitCursor,
-                            window.screen()->grabWindow(window.winId()).toImage()});
+                            window_.screen()->grabWindow(window_.winId()).toImage()});
         });
-    click();
+    Click();
     QObject::disconnect(connection);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the cursor is restored";
     QApplication::processEvents();
-    const QImage after = window.grab().toImage();
+    const QImage after = window_.grab().toImage();
     ASSERT_EQ(model->rowCount(), 1'270'607);  // the primes below 2 * 10^7
 
     // The emptied list, then at least two paints with lines (the last telling is the command's
     // own at its end), each with more lines.
     ASSERT_GE(seen.size(), 3U);
-    const QWidget* viewport = list()->viewport();
-    const QRect rows(viewport->mapTo(&window, QPoint(0, 0)), viewport->size());
-    const QRect bar(list()->verticalScrollBar()->mapTo(&window, QPoint(0, 0)),
-                    list()->verticalScrollBar()->size());
+    const QWidget* viewport = List()->viewport();
+    const QRect rows(viewport->mapTo(&window_, QPoint(0, 0)), viewport->size());
+    const QRect bar(List()->verticalScrollBar()->mapTo(&window_, QPoint(0, 0)),
+                    List()->verticalScrollBar()->size());
     for (std::size_t k = 0; k < seen.size(); ++k) {
         SCOPED_TRACE(k);
         const Progress& progress = seen[k];
-        EXPECT_TRUE(progress.busyCursor);
+        EXPECT_TRUE(progress.busy_cursor);
         ASSERT_EQ(progress.screen.size(), after.size());
         if (k == 0) {
-            EXPECT_EQ(progress.rowsBefore, 0);
+            EXPECT_EQ(progress.rows_before, 0);
             // Nothing of the earlier lines: the list's rows are one blank colour.
-            const QImage emptied = progress.screen.copy(list()->geometry().adjusted(2, 2, -2, -2));
+            const QImage emptied = progress.screen.copy(List()->geometry().adjusted(2, 2, -2, -2));
             bool blank = true;
             for (int y = 0; y < emptied.height() && blank; ++y) {
                 for (int x = 0; x < emptied.width() && blank; ++x) {
@@ -505,7 +505,7 @@ TEST_F(Window, LongListingShowsTheBusyCursorAndTheLinesFoundSoFar) {
             }
             EXPECT_TRUE(blank);
         } else {
-            EXPECT_GT(progress.rowsBefore, seen[k - 1].rowsBefore);
+            EXPECT_GT(progress.rows_before, seen[k - 1].rows_before);
             // The first lines of this listing, as the window shows them once it has ended, and
             // the scroll bar that an earlier listing of six lines did not have.
             EXPECT_TRUE(progress.screen.copy(rows) == after.copy(rows));

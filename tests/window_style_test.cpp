@@ -25,8 +25,8 @@ namespace {
 struct Span {
     int left = 1 << 30;
     int right = -1;
-    bool empty() const { return left > right; }
-    void add(int x) {
+    bool Empty() const { return left > right; }
+    void Add(int x) {
         left = std::min(left, x);
         right = std::max(right, x);
     }
@@ -46,7 +46,7 @@ Span InkOf(const QImage& image, int top, int bottom) {
         const QRgb background = image.pixel(1, y);
         for (int x = 0; x < image.width(); ++x) {
             if (Differ(image.pixel(x, y), background)) {
-                ink.add(x);
+                ink.Add(x);
             }
         }
     }
@@ -59,14 +59,14 @@ Span ChangedOn(const QImage& a, const QImage& b, int y) {
     Span changed;
     for (int x = 0; x < a.width(); ++x) {
         if (a.pixel(x, y) != b.pixel(x, y)) {
-            changed.add(x);
+            changed.Add(x);
         }
     }
     return changed;
 }
 
 std::string Describe(const Span& span) {
-    return span.empty() ? std::string("none")
+    return span.Empty() ? std::string("none")
                         : std::to_string(span.left) + ".." + std::to_string(span.right);
 }
 
@@ -103,9 +103,9 @@ TEST_P(Styled, LinesAreWholeAndTheSelectionCoversThem) {
 
     // The same lines in a plain QListView of the same width and font, tall enough for its
     // taller rows to need no scroll bar.
-    QStringListModel plainLines(kLines);
+    QStringListModel plain_lines(kLines);
     QListView plain(window_.get());
-    plain.setModel(&plainLines);
+    plain.setModel(&plain_lines);
     plain.setFont(list->font());
     plain.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     plain.setGeometry(list->geometry().adjusted(0, 0, 0, list->height()));
@@ -116,36 +116,37 @@ TEST_P(Styled, LinesAreWholeAndTheSelectionCoversThem) {
         return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     };
     const QImage listed = grab(list);
-    const QImage plainListed = grab(&plain);
+    const QImage plain_listed = grab(&plain);
     list->setCurrentIndex(list->model()->index(kSelected, 0));
-    plain.setCurrentIndex(plainLines.index(kSelected, 0));
+    plain.setCurrentIndex(plain_lines.index(kSelected, 0));
     const QImage selected = grab(list);
-    const QImage plainSelected = grab(&plain);
+    const QImage plain_selected = grab(&plain);
     const std::string name = GetParam();
     listed.save(QStringLiteral(PRIMES_SCREENSHOT_DIR "/style-%1.png").arg(GetParam()));
     selected.save(QStringLiteral(PRIMES_SCREENSHOT_DIR "/style-%1-selected.png").arg(GetParam()));
-    plainSelected.save(QStringLiteral(PRIMES_SCREENSHOT_DIR "/style-%1-plain.png").arg(GetParam()));
+    plain_selected.save(
+        QStringLiteral(PRIMES_SCREENSHOT_DIR "/style-%1-plain.png").arg(GetParam()));
 
     for (int row = 0; row < static_cast<int>(kLines.size()); ++row) {
         SCOPED_TRACE(kLines[row].toStdString());
         const QRect ours = list->visualRect(list->model()->index(row, 0));
-        const QRect theirs = plain.visualRect(plainLines.index(row, 0));
+        const QRect theirs = plain.visualRect(plain_lines.index(row, 0));
         ASSERT_LE(ours.bottom(), listed.height()) << "the line is in view";
         const Span ink = InkOf(listed, ours.top(), ours.bottom() + 1);
-        const Span plainInk = InkOf(plainListed, theirs.top(), theirs.bottom() + 1);
-        ASSERT_FALSE(plainInk.empty());
+        const Span plain_ink = InkOf(plain_listed, theirs.top(), theirs.bottom() + 1);
+        ASSERT_FALSE(plain_ink.Empty());
         // As wide; the delegate places it a few pixels off the plain view's text margin.
-        EXPECT_NEAR(ink.right - ink.left, plainInk.right - plainInk.left, 2)
-            << Describe(ink) << " / " << Describe(plainInk);
+        EXPECT_NEAR(ink.right - ink.left, plain_ink.right - plain_ink.left, 2)
+            << Describe(ink) << " / " << Describe(plain_ink);
         if (row == kSelected) {
             const Span highlight = ChangedOn(listed, selected, ours.top() + 1);
-            const Span plainHighlight = ChangedOn(plainListed, plainSelected, theirs.top() + 1);
+            const Span plain_highlight = ChangedOn(plain_listed, plain_selected, theirs.top() + 1);
             EXPECT_LE(highlight.left, ink.left) << Describe(highlight) << " / " << Describe(ink);
             EXPECT_GE(highlight.right, ink.right) << Describe(highlight) << " / " << Describe(ink);
-            EXPECT_NEAR(highlight.left, plainHighlight.left, 2)
-                << Describe(highlight) << " / " << Describe(plainHighlight);
-            EXPECT_NEAR(highlight.right, plainHighlight.right, 2)
-                << Describe(highlight) << " / " << Describe(plainHighlight);
+            EXPECT_NEAR(highlight.left, plain_highlight.left, 2)
+                << Describe(highlight) << " / " << Describe(plain_highlight);
+            EXPECT_NEAR(highlight.right, plain_highlight.right, 2)
+                << Describe(highlight) << " / " << Describe(plain_highlight);
         }
     }
 }

@@ -44,8 +44,8 @@ const QString kArabicFamily = QStringLiteral("Amiri");
 
 // --- The table of controls ------------------------------------------------------------------
 
-enum class Face { Arabic, WindowDefault, None };
-enum class Align { Right, Left, None };
+enum class Face { kArabic, kWindowDefault, kNone };
+enum class Align { kRight, kLeft, kNone };
 
 struct ControlRow {
     const char* name;
@@ -55,8 +55,8 @@ struct ControlRow {
     double points;
     bool bold;
     Align align;
-    bool rightToLeft;
-    bool takesFocus;
+    bool right_to_left;
+    bool takes_focus;
 };
 
 void PrintTo(const ControlRow& row, std::ostream* out) {
@@ -67,7 +67,7 @@ class ControlTable : public Window, public testing::WithParamInterface<ControlRo
 
 TEST_P(ControlTable, MatchesTheTable) {
     const ControlRow& row = GetParam();
-    QWidget* widget = control<QWidget>(row.name);
+    auto* widget = Control<QWidget>(row.name);
     ASSERT_NE(widget, nullptr);
 
     EXPECT_EQ(widget->geometry(),
@@ -95,14 +95,14 @@ TEST_P(ControlTable, MatchesTheTable) {
         ADD_FAILURE() << "unexpected kind of control";
     }
 
-    if (row.align != Align::None) {
+    if (row.align != Align::kNone) {
         const Qt::Alignment visual =
             QStyle::visualAlignment(widget->layoutDirection(), alignment) &
             (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify);
-        EXPECT_EQ(visual, row.align == Align::Right ? Qt::AlignRight : Qt::AlignLeft);
+        EXPECT_EQ(visual, row.align == Align::kRight ? Qt::AlignRight : Qt::AlignLeft);
     }
-    EXPECT_EQ(widget->layoutDirection(), row.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    if (row.takesFocus) {
+    EXPECT_EQ(widget->layoutDirection(), row.right_to_left ? Qt::RightToLeft : Qt::LeftToRight);
+    if (row.takes_focus) {
         EXPECT_TRUE(widget->focusPolicy() & Qt::TabFocus);
     } else {
         EXPECT_EQ(widget->focusPolicy(), Qt::NoFocus);
@@ -111,20 +111,20 @@ TEST_P(ControlTable, MatchesTheTable) {
     const QFont font = widget->font();
     const QFontInfo resolved(font);
     switch (row.face) {
-        case Face::Arabic:
+        case Face::kArabic:
             EXPECT_EQ(resolved.family(), kArabicFamily);
             EXPECT_EQ(font.pixelSize(), std::lround(row.points * 96 / 72));
             EXPECT_EQ(resolved.pixelSize(), font.pixelSize());
             EXPECT_EQ(font.weight(), row.bold ? QFont::Bold : QFont::Normal);
             EXPECT_EQ(resolved.bold(), row.bold);
             break;
-        case Face::WindowDefault:
-            EXPECT_EQ(font, window.font());
+        case Face::kWindowDefault:
+            EXPECT_EQ(font, window_.font());
             EXPECT_TRUE(
                 QFontDatabase::writingSystems(resolved.family()).contains(QFontDatabase::Arabic))
                 << resolved.family().toStdString();
             break;
-        case Face::None:
+        case Face::kNone:
             break;
     }
     EXPECT_FALSE(resolved.italic());
@@ -136,52 +136,62 @@ INSTANTIATE_TEST_SUITE_P(
     Frm, ControlTable,
     testing::Values(
         // Widened by 45 twips to the left, the smallest change that shows the heading whole.
-        ControlRow{"Label1", kHeading, 3720 - 45, 0, 615 + 45, 615, Face::Arabic, 20.25, true,
-                   Align::Right, true, false},
-        ControlRow{"Label2", kFrom, 4080, 720, 375, 375, Face::Arabic, 14.25, true, Align::Left,
+        ControlRow{"Label1", kHeading, 3720 - 45, 0, 615 + 45, 615, Face::kArabic, 20.25, true,
+                   Align::kRight, true, false},
+        ControlRow{"Label2", kFrom, 4080, 720, 375, 375, Face::kArabic, 14.25, true, Align::kLeft,
                    false, false},
         ControlRow{
-            "Text1", {}, 2520, 600, 1455, 615, Face::Arabic, 18, false, Align::Right, true, true},
-        ControlRow{"Label3", kTo, 2040, 720, 375, 375, Face::Arabic, 14.25, true, Align::Left,
+            "Text1", {}, 2520, 600, 1455, 615, Face::kArabic, 18, false, Align::kRight, true, true},
+        ControlRow{"Label3", kTo, 2040, 720, 375, 375, Face::kArabic, 14.25, true, Align::kLeft,
                    false, false},
         ControlRow{
-            "Text2", {}, 240, 600, 1695, 615, Face::Arabic, 18, false, Align::Right, true, true},
+            "Text2", {}, 240, 600, 1695, 615, Face::kArabic, 18, false, Align::kRight, true, true},
+        ControlRow{"List1",
+                   {},
+                   240,
+                   1320,
+                   1815,
+                   1785,
+                   Face::kArabic,
+                   11.25,
+                   true,
+                   Align::kNone,
+                   true,
+                   true},
+        ControlRow{"Command1", kProcess, 3480, 1320, 1095, 555, Face::kArabic, 15.75, true,
+                   Align::kNone, false, true},
+        ControlRow{"Label4", kListHeading, 2160, 1320, 1215, 495, Face::kWindowDefault, 0, false,
+                   Align::kRight, true, false},
+        ControlRow{"Label5", kNote, 2160, 2280, 2415, 855, Face::kWindowDefault, 0, false,
+                   Align::kRight, true, false},
+        ControlRow{"Label6", kEdition, 360, 120, 1095, 255, Face::kWindowDefault, 0, false,
+                   Align::kRight, true, false},
         ControlRow{
-            "List1", {}, 240, 1320, 1815, 1785, Face::Arabic, 11.25, true, Align::None, true, true},
-        ControlRow{"Command1", kProcess, 3480, 1320, 1095, 555, Face::Arabic, 15.75, true,
-                   Align::None, false, true},
-        ControlRow{"Label4", kListHeading, 2160, 1320, 1215, 495, Face::WindowDefault, 0, false,
-                   Align::Right, true, false},
-        ControlRow{"Label5", kNote, 2160, 2280, 2415, 855, Face::WindowDefault, 0, false,
-                   Align::Right, true, false},
-        ControlRow{"Label6", kEdition, 360, 120, 1095, 255, Face::WindowDefault, 0, false,
-                   Align::Right, true, false},
-        ControlRow{
-            "Picture1", {}, 960, 3240, 3015, 735, Face::None, 0, false, Align::None, true, true}),
+            "Picture1", {}, 960, 3240, 3015, 735, Face::kNone, 0, false, Align::kNone, true, true}),
     [](const testing::TestParamInfo<ControlRow>& row) { return std::string(row.param.name); });
 
 // The frame the window manager draws (no minimise or maximise, no resizing, no taskbar button) is
 // checked where a manager reads it, in window_x11_test.cpp.
 TEST_F(Window, IsAFixedSizeRightToLeftWindow) {
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("الأعداد الأولية"));
-    EXPECT_EQ(window.size(), QSize(312, 264));  // 4680 x 3960 twips
-    EXPECT_EQ(window.minimumSize(), window.maximumSize());
-    EXPECT_EQ(window.layoutDirection(), Qt::RightToLeft);
-    EXPECT_FALSE(window.windowIcon().isNull());
+    EXPECT_EQ(window_.windowTitle(), QStringLiteral("الأعداد الأولية"));
+    EXPECT_EQ(window_.size(), QSize(312, 264));  // 4680 x 3960 twips
+    EXPECT_EQ(window_.minimumSize(), window_.maximumSize());
+    EXPECT_EQ(window_.layoutDirection(), Qt::RightToLeft);
+    EXPECT_FALSE(window_.windowIcon().isNull());
 }
 
 // --- Keyboard --------------------------------------------------------------------------------
 
 TEST_F(Window, OpensEmptyWithTheFocusInTheStartBox) {
-    EXPECT_EQ(QApplication::focusWidget(), start());
-    EXPECT_TRUE(start()->text().isEmpty());
-    EXPECT_TRUE(end()->text().isEmpty());
-    EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(QApplication::focusWidget(), Start());
+    EXPECT_TRUE(Start()->text().isEmpty());
+    EXPECT_TRUE(End()->text().isEmpty());
+    EXPECT_TRUE(Lines().empty());
 }
 
 TEST_F(Window, TabWalksTheControlsInOrderAndBackTabWalksBack) {
-    const std::vector<QWidget*> order = {start(), end(), list(), process(),
-                                         control<QWidget>("Picture1")};
+    const std::vector<QWidget*> order = {Start(), End(), List(), Process(),
+                                         Control<QWidget>("Picture1")};
     for (std::size_t step = 1; step <= order.size(); ++step) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), order[step % order.size()]) << "Tab " << step;
@@ -194,81 +204,81 @@ TEST_F(Window, TabWalksTheControlsInOrderAndBackTabWalksBack) {
 }
 
 TEST_F(Window, EnterAndEscapeChangeNothing) {
-    type(start(), QStringLiteral("10"));
-    QTest::keyClick(start(), Qt::Key_Tab);
-    type(end(), QStringLiteral("٣٠"));  // Arabic-Indic thirty
-    for (QLineEdit* box : {start(), end()}) {
+    Type(Start(), QStringLiteral("10"));
+    QTest::keyClick(Start(), Qt::Key_Tab);
+    Type(End(), QStringLiteral("٣٠"));  // Arabic-Indic thirty
+    for (QLineEdit* box : {Start(), End()}) {
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
             box->setFocus();
             QTest::keyClick(box, key);
-            EXPECT_TRUE(window.isVisible()) << box->objectName().toStdString() << ' ' << key;
+            EXPECT_TRUE(window_.isVisible()) << box->objectName().toStdString() << ' ' << key;
             EXPECT_EQ(QApplication::focusWidget(), box);
-            EXPECT_TRUE(lines().empty()) << box->objectName().toStdString() << ' ' << key;
+            EXPECT_TRUE(Lines().empty()) << box->objectName().toStdString() << ' ' << key;
         }
     }
-    EXPECT_EQ(start()->text(), QStringLiteral("10"));
-    EXPECT_EQ(end()->text(), QStringLiteral("٣٠"));
+    EXPECT_EQ(Start()->text(), QStringLiteral("10"));
+    EXPECT_EQ(End()->text(), QStringLiteral("٣٠"));
 
     // The same texts do list when the button is clicked: the keys above really did nothing.
-    click();
-    EXPECT_EQ(lines(), (std::vector<std::string>{"11", "13", "17", "19", "23", "29"}));
+    Click();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"11", "13", "17", "19", "23", "29"}));
 }
 
 // --- The Process button ----------------------------------------------------------------------
 
 TEST_F(Window, ClickShowsThePrimesOfTheRangeOnceAndARejectedRangeEmptiesTheList) {
     const std::vector<std::string> expected = {"11", "13", "17", "19", "23", "29"};
-    type(start(), QStringLiteral("10"));
-    type(end(), QStringLiteral("30"));
+    Type(Start(), QStringLiteral("10"));
+    Type(End(), QStringLiteral("30"));
 
-    click();
-    EXPECT_EQ(lines(), expected);
+    Click();
+    EXPECT_EQ(Lines(), expected);
     // The view knows every line, not only the model: the last one has a place in the list.
-    EXPECT_TRUE(list()->visualRect(list()->model()->index(5, 0)).isValid());
-    EXPECT_EQ(start()->text(), QStringLiteral("10"));
-    EXPECT_EQ(end()->text(), QStringLiteral("30"));
+    EXPECT_TRUE(List()->visualRect(List()->model()->index(5, 0)).isValid());
+    EXPECT_EQ(Start()->text(), QStringLiteral("10"));
+    EXPECT_EQ(End()->text(), QStringLiteral("30"));
 
-    click();
-    EXPECT_EQ(lines(), expected);
+    Click();
+    EXPECT_EQ(Lines(), expected);
 
-    erase(start());
-    click();
-    EXPECT_TRUE(lines().empty());
+    Erase(Start());
+    Click();
+    EXPECT_TRUE(Lines().empty());
 }
 
 // Only a click changes the list: typing, erasing and pasting into the boxes after a listing
 // leave its lines as they are, until the next click lists the new texts.
 TEST_F(Window, TypingAfterAListingLeavesTheListAsItIs) {
     const std::vector<std::string> listed = {"11", "13", "17", "19", "23", "29"};
-    type(start(), QStringLiteral("10"));
-    type(end(), QStringLiteral("30"));
-    click();
-    ASSERT_EQ(lines(), listed);
+    Type(Start(), QStringLiteral("10"));
+    Type(End(), QStringLiteral("30"));
+    Click();
+    ASSERT_EQ(Lines(), listed);
 
-    start()->setFocus();
-    type(start(), QStringLiteral("0"));
-    EXPECT_EQ(lines(), listed);
-    erase(start());
-    EXPECT_EQ(lines(), listed);
-    type(start(), QStringLiteral("abc"));
-    EXPECT_EQ(lines(), listed);
-    end()->setFocus();
-    erase(end());
-    type(end(), QStringLiteral("12"));
-    EXPECT_EQ(lines(), listed);
+    Start()->setFocus();
+    Type(Start(), QStringLiteral("0"));
+    EXPECT_EQ(Lines(), listed);
+    Erase(Start());
+    EXPECT_EQ(Lines(), listed);
+    Type(Start(), QStringLiteral("abc"));
+    EXPECT_EQ(Lines(), listed);
+    End()->setFocus();
+    Erase(End());
+    Type(End(), QStringLiteral("12"));
+    EXPECT_EQ(Lines(), listed);
 
-    erase(start());
-    type(start(), QStringLiteral("2"));
-    click();
-    EXPECT_EQ(lines(), (std::vector<std::string>{"2", "3", "5", "7", "11"}));
+    Erase(Start());
+    Type(Start(), QStringLiteral("2"));
+    Click();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"2", "3", "5", "7", "11"}));
 }
 
 TEST_F(Window, ListHoldsOneSelectedLineAtATime) {
-    type(start(), QStringLiteral("0"));
-    type(end(), QStringLiteral("100"));
-    click();
-    ASSERT_EQ(lines().size(), 25U);
-    QAbstractItemView* view = list();
+    Type(Start(), QStringLiteral("0"));
+    Type(End(), QStringLiteral("100"));
+    Click();
+    ASSERT_EQ(Lines().size(), 25U);
+    QAbstractItemView* view = List();
     for (const int row : {1, 4}) {
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
                           view->visualRect(view->model()->index(row, 0)).center());
@@ -281,17 +291,17 @@ TEST_F(Window, ListHoldsOneSelectedLineAtATime) {
 // The list's keys, as a person reads down a long list: each moves the selected line, and the
 // list scrolls to keep it shown.
 TEST_F(Window, ListKeysMoveTheSelectedLineAndKeepItShown) {
-    type(start(), QStringLiteral("0"));
-    type(end(), QStringLiteral("1000"));
-    click();
-    ASSERT_EQ(lines().size(), 168U);
-    QAbstractItemView* view = list();
+    Type(Start(), QStringLiteral("0"));
+    Type(End(), QStringLiteral("1000"));
+    Click();
+    ASSERT_EQ(Lines().size(), 168U);
+    QAbstractItemView* view = List();
     // The scroll bar is there as soon as the lines are, before any event is handled.
-    EXPECT_TRUE(view->verticalScrollBar()->isVisibleTo(&window));
+    EXPECT_TRUE(view->verticalScrollBar()->isVisibleTo(&window_));
     view->setFocus();  // makes the first line current
-    const int rowHeight = view->visualRect(view->model()->index(0, 0)).height();
-    ASSERT_GT(rowHeight, 0);
-    const int page = view->viewport()->height() / rowHeight;  // the lines shown whole
+    const int row_height = view->visualRect(view->model()->index(0, 0)).height();
+    ASSERT_GT(row_height, 0);
+    const int page = view->viewport()->height() / row_height;  // the lines shown whole
     ASSERT_GT(page, 1);
 
     struct Step {
@@ -313,7 +323,7 @@ TEST_F(Window, ListKeysMoveTheSelectedLineAndKeepItShown) {
     };
     for (const Step& step : steps) {
         QTest::keyClick(view, step.key);
-        static_cast<void>(window.grab());
+        static_cast<void>(window_.grab());
         const QModelIndex current = view->currentIndex();
         EXPECT_EQ(current.row(), step.row) << "after key " << step.key;
         const QModelIndexList selected = view->selectionModel()->selectedIndexes();
@@ -357,7 +367,7 @@ std::optional<QRect> InkBox(const QImage& drawn, const QImage& blank, const QRec
 // The ink box of `text` drawn in `font`, unclipped, on a large canvas: on one line, or wrapped
 // at `wrapWidth` when it is positive.
 QRect UnclippedInkBox(const QString& text, const QFont& font, Qt::LayoutDirection direction,
-                      int wrapWidth) {
+                      int wrap_width) {
     QImage canvas(1200, 600, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     const QImage blank = canvas.copy();
@@ -366,9 +376,10 @@ QRect UnclippedInkBox(const QString& text, const QFont& font, Qt::LayoutDirectio
         painter.setLayoutDirection(direction);
         painter.setFont(font);
         painter.setPen(Qt::black);
-        const int flags = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop |
-                          (wrapWidth > 0 ? Qt::TextWordWrap : Qt::TextSingleLine);
-        painter.drawText(QRect(200, 200, wrapWidth > 0 ? wrapWidth : 800, 400), flags, text);
+        const auto flags =
+            static_cast<int>(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop |
+                             (wrap_width > 0 ? Qt::TextWordWrap : Qt::TextSingleLine));
+        painter.drawText(QRect(200, 200, wrap_width > 0 ? wrap_width : 800, 400), flags, text);
     }
     return InkBox(canvas, blank, canvas.rect()).value_or(QRect());
 }
@@ -397,7 +408,7 @@ class CaptionShownWhole : public Window, public testing::WithParamInterface<Capt
 // rectangle cuts any of it, and a one-line caption is not wrapped.
 TEST_P(CaptionShownWhole, InkIsNotCutByTheRectangle) {
     const CaptionRow& row = GetParam();
-    QWidget* widget = control<QWidget>(row.name);
+    auto* widget = Control<QWidget>(row.name);
     ASSERT_NE(widget, nullptr);
 
     const QImage drawn = widget->grab().toImage();
@@ -407,9 +418,9 @@ TEST_P(CaptionShownWhole, InkIsNotCutByTheRectangle) {
 
     const std::optional<QRect> ink = InkBox(drawn, blank, drawn.rect());
     ASSERT_TRUE(ink.has_value());
-    const int wrapWidth = row.wraps ? widget->contentsRect().width() : 0;
+    const int wrap_width = row.wraps ? widget->contentsRect().width() : 0;
     const QRect whole =
-        UnclippedInkBox(row.caption, widget->font(), widget->layoutDirection(), wrapWidth);
+        UnclippedInkBox(row.caption, widget->font(), widget->layoutDirection(), wrap_width);
     EXPECT_EQ(ink->size(), whole.size())
         << "drawn " << ink->width() << 'x' << ink->height() << " at " << ink->x() << ',' << ink->y()
         << " in " << widget->width() << 'x' << widget->height();
@@ -424,11 +435,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CaptionRow>& row) { return std::string(row.param.name); });
 
 TEST_F(Window, ListShowsAtLeastFiveWholeLinesOfDigits) {
-    type(start(), QStringLiteral("1000000"));
-    type(end(), QStringLiteral("1001000"));
-    click();
-    ASSERT_GT(lines().size(), 5U);
-    QAbstractItemView* view = list();
+    Type(Start(), QStringLiteral("1000000"));
+    Type(End(), QStringLiteral("1001000"));
+    Click();
+    ASSERT_GT(Lines().size(), 5U);
+    QAbstractItemView* view = List();
     // The view lays its rows out once events are handled.
     for (int wait = 0; wait < 100 && !view->verticalScrollBar()->isVisible(); ++wait) {
         QTest::qWait(10);
@@ -457,7 +468,7 @@ TEST_F(Window, ListShowsAtLeastFiveWholeLinesOfDigits) {
 // --- The banner ------------------------------------------------------------------------------
 
 TEST_F(Window, BannerStartsAtTheTopLeftInsideTheBorderAndIsClippedByIt) {
-    auto* picture = control<PictureBox>("Picture1");
+    auto* picture = Control<PictureBox>("Picture1");
     ASSERT_NE(picture, nullptr);
     const QImage banner = picture->picture().toImage();
     ASSERT_EQ(banner.size(), QSize(200, 50));
@@ -495,8 +506,8 @@ TEST_F(Window, ScreenReaderNamesTheBoxesTheListAndTheButton) {
         QWidget* widget;
         QString name;
     };
-    for (const auto& [widget, name] : {Named{start(), kFrom}, Named{end(), kTo},
-                                       Named{list(), kListHeading}, Named{process(), kProcess}}) {
+    for (const auto& [widget, name] : {Named{Start(), kFrom}, Named{End(), kTo},
+                                       Named{List(), kListHeading}, Named{Process(), kProcess}}) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
         ASSERT_NE(accessible, nullptr);
         EXPECT_EQ(accessible->text(QAccessible::Name), name) << widget->objectName().toStdString();

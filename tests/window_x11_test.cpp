@@ -8,6 +8,7 @@
 // one under openbox, say); ./test starts them with tests/x_session.sh. Every property is read,
 // and every key typed (XTEST), on a connection of this test's own, not Qt's.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -68,13 +69,13 @@ class XClient {
     XClient(const XClient&) = delete;
     XClient& operator=(const XClient&) = delete;
 
-    bool connected() const { return xcb_connection_has_error(connection_) == 0; }
+    bool Connected() const { return xcb_connection_has_error(connection_) == 0; }
 
-    xcb_window_t root() const {
+    xcb_window_t Root() const {
         return xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
     }
 
-    xcb_atom_t atom(const char* name) const {
+    xcb_atom_t Atom(const char* name) const {
         const auto reply = Own(xcb_intern_atom_reply(
             connection_,
             xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
@@ -82,19 +83,19 @@ class XClient {
         return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     }
 
-    std::string atomName(xcb_atom_t atom) const {
+    std::string AtomName(xcb_atom_t atom) const {
         const auto reply = Own(
             xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, atom), nullptr));
         if (!reply) {
             return {};
         }
-        return std::string(xcb_get_atom_name_name(reply.get()),
-                           static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
+        return {xcb_get_atom_name_name(reply.get()),
+                static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get()))};
     }
 
     // The values of a property of format 32 (CARD32, ATOM, WINDOW), empty when it is absent.
-    std::vector<std::uint32_t> values(xcb_window_t window, const char* property) const {
-        const auto reply = fetch(window, property);
+    std::vector<std::uint32_t> Values(xcb_window_t window, const char* property) const {
+        const auto reply = Fetch(window, property);
         if (!reply || reply->format != 32) {
             return {};
         }
@@ -103,26 +104,26 @@ class XClient {
     }
 
     // The names of the atoms in an ATOM property.
-    std::vector<std::string> atomNames(xcb_window_t window, const char* property) const {
+    std::vector<std::string> AtomNames(xcb_window_t window, const char* property) const {
         std::vector<std::string> names;
-        for (const std::uint32_t value : values(window, property)) {
-            names.push_back(atomName(value));
+        for (const std::uint32_t value : Values(window, property)) {
+            names.push_back(AtomName(value));
         }
         return names;
     }
 
     // The bytes of a property of format 8 (STRING, UTF8_STRING).
-    std::string bytes(xcb_window_t window, const char* property) const {
-        const auto reply = fetch(window, property);
+    std::string Bytes(xcb_window_t window, const char* property) const {
+        const auto reply = Fetch(window, property);
         if (!reply || reply->format != 8) {
             return {};
         }
-        return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                           static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+        return {static_cast<const char*>(xcb_get_property_value(reply.get())),
+                static_cast<std::size_t>(xcb_get_property_value_length(reply.get()))};
     }
 
     // XCB_MAP_STATE_UNMAPPED, _UNVIEWABLE or _VIEWABLE, or kNoSuchWindow.
-    std::uint8_t mapState(xcb_window_t window) const {
+    std::uint8_t MapState(xcb_window_t window) const {
         const auto reply = Own(xcb_get_window_attributes_reply(
             connection_, xcb_get_window_attributes(connection_, window), nullptr));
         return reply ? reply->map_state : kNoSuchWindow;
@@ -130,27 +131,27 @@ class XClient {
 
     static constexpr std::uint8_t kNoSuchWindow = 0xff;
 
-    QSize size(xcb_window_t window) const {
+    QSize Size(xcb_window_t window) const {
         const auto reply = Own(
             xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
         return reply ? QSize(reply->width, reply->height) : QSize();
     }
 
     // The name of the window manager that runs on the screen (EWMH), empty when none does.
-    std::string manager() const {
-        const std::vector<std::uint32_t> check = values(root(), "_NET_SUPPORTING_WM_CHECK");
-        return check.size() == 1 ? bytes(check[0], "_NET_WM_NAME") : std::string();
+    std::string Manager() const {
+        const std::vector<std::uint32_t> check = Values(Root(), "_NET_SUPPORTING_WM_CHECK");
+        return check.size() == 1 ? Bytes(check[0], "_NET_WM_NAME") : std::string();
     }
 
     // The clients' top-level windows: the manager's list of them, or, on a bare server, the
     // root's children.
-    std::vector<xcb_window_t> topLevels() const {
-        if (!manager().empty()) {
-            const std::vector<std::uint32_t> clients = values(root(), "_NET_CLIENT_LIST");
+    std::vector<xcb_window_t> TopLevels() const {
+        if (!Manager().empty()) {
+            const std::vector<std::uint32_t> clients = Values(Root(), "_NET_CLIENT_LIST");
             return {clients.begin(), clients.end()};
         }
         const auto reply =
-            Own(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root()), nullptr));
+            Own(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, Root()), nullptr));
         if (!reply) {
             return {};
         }
@@ -158,14 +159,14 @@ class XClient {
         return {children, children + xcb_query_tree_children_length(reply.get())};
     }
 
-    xcb_window_t activeWindow() const {
+    xcb_window_t ActiveWindow() const {
         // xfwm4 writes a second value after the window; the first is the one.
-        const std::vector<std::uint32_t> active = values(root(), "_NET_ACTIVE_WINDOW");
+        const std::vector<std::uint32_t> active = Values(Root(), "_NET_ACTIVE_WINDOW");
         return !active.empty() ? active[0] : xcb_window_t{XCB_WINDOW_NONE};
     }
 
     // Types ASCII text as a keyboard does (XTEST), into whichever window has the focus.
-    void type(const char* text) const {
+    void Type(const char* text) const {
         const xcb_setup_t* setup = xcb_get_setup(connection_);
         const int count = setup->max_keycode - setup->min_keycode + 1;
         const auto mapping = Own(xcb_get_keyboard_mapping_reply(
@@ -175,13 +176,13 @@ class XClient {
             nullptr));
         ASSERT_TRUE(mapping);
         const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
-        const int perKeycode = mapping->keysyms_per_keycode;
+        const std::ptrdiff_t per_keycode = mapping->keysyms_per_keycode;
         for (const char* c = text; *c != '\0'; ++c) {
             // Latin-1 keysyms are the characters' codes.
             const auto wanted = static_cast<xcb_keysym_t>(static_cast<unsigned char>(*c));
             int keycode = 0;
             for (int k = 0; k < count && keycode == 0; ++k) {
-                if (keysyms[k * perKeycode] == wanted) {
+                if (keysyms[static_cast<std::ptrdiff_t>(k) * per_keycode] == wanted) {
                     keycode = setup->min_keycode + k;
                 }
             }
@@ -196,8 +197,8 @@ class XClient {
     }
 
     // What the server shows of a mapped window, as an image.
-    QImage screenshot(xcb_window_t window) const {
-        const QSize extent = size(window);
+    QImage Screenshot(xcb_window_t window) const {
+        const QSize extent = Size(window);
         const auto reply =
             Own(xcb_get_image_reply(connection_,
                                     xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0,
@@ -209,12 +210,12 @@ class XClient {
             return {};
         }
         return QImage(xcb_get_image_data(reply.get()), extent.width(), extent.height(),
-                      extent.width() * 4, QImage::Format_RGB32)
+                      qsizetype{extent.width()} * 4, QImage::Format_RGB32)
             .copy();
     }
 
     // Moves the pointer to a point of a window.
-    void movePointer(xcb_window_t window, QPoint point) const {
+    void MovePointer(xcb_window_t window, QPoint point) const {
         xcb_warp_pointer(connection_, XCB_WINDOW_NONE, window, 0, 0, 0, 0,
                          static_cast<std::int16_t>(point.x()),
                          static_cast<std::int16_t>(point.y()));
@@ -223,7 +224,7 @@ class XClient {
 
     // The size and pixels of the cursor that the server shows (XFixes), empty when it cannot
     // tell.
-    std::vector<std::uint32_t> cursorImage() const {
+    std::vector<std::uint32_t> CursorImage() const {
         const auto version = Own(xcb_xfixes_query_version_reply(
             connection_, xcb_xfixes_query_version(connection_, 4, 0), nullptr));
         if (!version) {
@@ -244,17 +245,17 @@ class XClient {
     // Asks the window to close: through the window manager when one runs, as a pager or a
     // taskbar asks it (_NET_CLOSE_WINDOW; the manager then sends WM_DELETE_WINDOW), else as a
     // manager's close box does.
-    void requestClose(xcb_window_t window) const {
-        if (!manager().empty()) {
+    void RequestClose(xcb_window_t window) const {
+        if (!Manager().empty()) {
             xcb_client_message_event_t event{};
             event.response_type = XCB_CLIENT_MESSAGE;
             event.format = 32;
             event.window = window;
-            event.type = atom("_NET_CLOSE_WINDOW");
+            event.type = Atom("_NET_CLOSE_WINDOW");
             event.data.data32[0] = XCB_CURRENT_TIME;
             event.data.data32[1] = 2;  // the request comes from a pager
             xcb_send_event(
-                connection_, 0, root(),
+                connection_, 0, Root(),
                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                 reinterpret_cast<const char*>(&event));
             xcb_flush(connection_);
@@ -264,8 +265,8 @@ class XClient {
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;
         event.window = window;
-        event.type = atom("WM_PROTOCOLS");
-        event.data.data32[0] = atom("WM_DELETE_WINDOW");
+        event.type = Atom("WM_PROTOCOLS");
+        event.data.data32[0] = Atom("WM_DELETE_WINDOW");
         event.data.data32[1] = XCB_CURRENT_TIME;
         xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT,
                        reinterpret_cast<const char*>(&event));
@@ -273,9 +274,9 @@ class XClient {
     }
 
   private:
-    ReplyPtr<xcb_get_property_reply_t> fetch(xcb_window_t window, const char* property) const {
+    ReplyPtr<xcb_get_property_reply_t> Fetch(xcb_window_t window, const char* property) const {
         return Own(xcb_get_property_reply(connection_,
-                                          xcb_get_property(connection_, 0, window, atom(property),
+                                          xcb_get_property(connection_, 0, window, Atom(property),
                                                            XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
                                           nullptr));
     }
@@ -338,30 +339,30 @@ class X11Window : public testing::Test {
             GTEST_SKIP() << DisplayVariable().constData()
                          << " names no X server; ./test starts one";
         }
-        ASSERT_TRUE(x.connected()) << kDisplay.toStdString();
+        ASSERT_TRUE(x_.Connected()) << kDisplay.toStdString();
         // Under a manager, a test starts once the manager has let go of the windows of the test
         // before. Until then it may still delete their states, and a new client can be given
         // the same window ids: a window made now could lose what it set before being mapped.
-        if (!x.manager().empty()) {
-            ASSERT_TRUE(WaitFor([this] { return x.topLevels().empty(); }))
+        if (!x_.Manager().empty()) {
+            ASSERT_TRUE(WaitFor([this] { return x_.TopLevels().empty(); }))
                 << "the manager still manages the windows of an earlier test";
         }
     }
 
-    XClient x{kDisplay};
+    XClient x_{kDisplay};
 };
 
 TEST_F(X11Window, CarriesSkipTaskbarBeforeItIsMapped) {
     frm window;
     const auto id = static_cast<xcb_window_t>(window.winId());
     SyncQtWithServer();
-    EXPECT_EQ(x.mapState(id), XCB_MAP_STATE_UNMAPPED);
-    EXPECT_TRUE(Contains(x.atomNames(id, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_EQ(x_.MapState(id), XCB_MAP_STATE_UNMAPPED);
+    EXPECT_TRUE(Contains(x_.AtomNames(id, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
 
     window.show();
-    ASSERT_TRUE(WaitFor([&] { return x.mapState(id) == XCB_MAP_STATE_VIEWABLE; }));
+    ASSERT_TRUE(WaitFor([&] { return x_.MapState(id) == XCB_MAP_STATE_VIEWABLE; }));
     // Qt adds its own states on mapping; the one set before stays.
-    EXPECT_TRUE(Contains(x.atomNames(id, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_TRUE(Contains(x_.AtomNames(id, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
 }
 
 TEST_F(X11Window, ScreenshotAfterAListingShowsWhatTheWindowDraws) {
@@ -382,7 +383,7 @@ TEST_F(X11Window, ScreenshotAfterAListingShowsWhatTheWindowDraws) {
     QImage shot;
     // The server has the picture once Qt has painted and flushed it.
     EXPECT_TRUE(WaitFor([&] {
-        shot = x.screenshot(id);
+        shot = x_.Screenshot(id);
         return shot == expected;
     }));
     ASSERT_EQ(shot.size(), QSize(312, 264));
@@ -406,9 +407,9 @@ TEST_F(X11Window, LongListingShowsTheBusyCursorAndTheLinesOnTheServer) {
     QTest::keyClicks(start, QStringLiteral("0"));
     QTest::keyClicks(end, QStringLiteral("20000000"));
     // The pointer rests on the button, as after a click of it.
-    x.movePointer(id, button->geometry().center());
+    x_.MovePointer(id, button->geometry().center());
     QTest::qWait(300);
-    const std::vector<std::uint32_t> before = x.cursorImage();
+    const std::vector<std::uint32_t> before = x_.CursorImage();
     ASSERT_FALSE(before.empty()) << "XFixes shows no cursor";
 
     struct Seen {
@@ -419,13 +420,13 @@ TEST_F(X11Window, LongListingShowsTheBusyCursorAndTheLinesOnTheServer) {
     // Each telling of new lines comes right before the window draws them; by then the server
     // has what the window sent last.
     const auto connection = QObject::connect(view->model(), &QAbstractItemModel::rowsInserted, [&] {
-        seen.push_back({x.cursorImage(), x.screenshot(id)});
+        seen.push_back({x_.CursorImage(), x_.Screenshot(id)});
     });
     QTest::mouseClick(button, Qt::LeftButton);
     QObject::disconnect(connection);
     const QImage expected = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_TRUE(WaitFor([&] { return x.screenshot(id) == expected; }));
-    EXPECT_TRUE(WaitFor([&] { return x.cursorImage() == before; })) << "the cursor is restored";
+    ASSERT_TRUE(WaitFor([&] { return x_.Screenshot(id) == expected; }));
+    EXPECT_TRUE(WaitFor([&] { return x_.CursorImage() == before; })) << "the cursor is restored";
 
     // The first telling finds the emptied list on the server; at least one more finds lines.
     ASSERT_GE(seen.size(), 2U);
@@ -446,19 +447,19 @@ TEST_F(X11Window, LongListingShowsTheBusyCursorAndTheLinesOnTheServer) {
 // Under a window manager, the window as it opens: active, with the focus in the start box, so
 // that keys typed at once land there.
 TEST_F(X11Window, OpensActiveAndTypingLandsInTheStartBox) {
-    if (x.manager().empty()) {
+    if (x_.Manager().empty()) {
         GTEST_SKIP() << "no window manager on this X server activates the window";
     }
     frm window;
     window.show();
     const auto id = static_cast<xcb_window_t>(window.winId());
-    ASSERT_TRUE(WaitFor([&] { return x.activeWindow() == id; }))
-        << x.manager() << ": _NET_ACTIVE_WINDOW is " << x.activeWindow() << ", the window " << id;
+    ASSERT_TRUE(WaitFor([&] { return x_.ActiveWindow() == id; }))
+        << x_.Manager() << ": _NET_ACTIVE_WINDOW is " << x_.ActiveWindow() << ", the window " << id;
     ASSERT_TRUE(WaitFor([&] { return window.isActiveWindow(); }));
     auto* start = window.findChild<QLineEdit*>(QStringLiteral("Text1"));
     auto* end = window.findChild<QLineEdit*>(QStringLiteral("Text2"));
     ASSERT_TRUE(start != nullptr && end != nullptr);
-    x.type("73");
+    x_.Type("73");
     EXPECT_TRUE(WaitFor([&] { return start->text() == QStringLiteral("73"); }))
         << "Text1 holds \"" << start->text().toStdString() << '"';
     EXPECT_TRUE(end->text().isEmpty());
@@ -478,14 +479,14 @@ TEST_F(X11Window, ProgramWindowHintsAndClosing) {
     // The program's top-level window: its process, its class (instance and class both the
     // command's name), and mapped.
     const std::string command = QFileInfo(ProgramPath()).fileName().toStdString();
-    const std::string windowClass = command + '\0' + command + '\0';
+    const std::string window_class = command + '\0' + command + '\0';
     xcb_window_t id = XCB_WINDOW_NONE;
     const bool found = WaitFor([&] {
-        for (const xcb_window_t candidate : x.topLevels()) {
-            const std::vector<std::uint32_t> pid = x.values(candidate, "_NET_WM_PID");
+        for (const xcb_window_t candidate : x_.TopLevels()) {
+            const std::vector<std::uint32_t> pid = x_.Values(candidate, "_NET_WM_PID");
             if (pid.size() == 1 && pid[0] == static_cast<std::uint32_t>(program.processId()) &&
-                x.bytes(candidate, "WM_CLASS") == windowClass &&
-                x.mapState(candidate) == XCB_MAP_STATE_VIEWABLE) {
+                x_.Bytes(candidate, "WM_CLASS") == window_class &&
+                x_.MapState(candidate) == XCB_MAP_STATE_VIEWABLE) {
                 id = candidate;
                 return true;
             }
@@ -494,11 +495,11 @@ TEST_F(X11Window, ProgramWindowHintsAndClosing) {
     });
     ASSERT_TRUE(found);
 
-    EXPECT_EQ(QString::fromStdString(x.bytes(id, "_NET_WM_NAME")), kTitle);
-    EXPECT_EQ(x.size(id), QSize(312, 264));
+    EXPECT_EQ(QString::fromStdString(x_.Bytes(id, "_NET_WM_NAME")), kTitle);
+    EXPECT_EQ(x_.Size(id), QSize(312, 264));
 
     // WM_NORMAL_HINTS: flags, x, y, width, height, min width, min height, max width, max height.
-    const std::vector<std::uint32_t> size = x.values(id, "WM_NORMAL_HINTS");
+    const std::vector<std::uint32_t> size = x_.Values(id, "WM_NORMAL_HINTS");
     ASSERT_GE(size.size(), 9U);
     constexpr std::uint32_t kUserPosition = 1U << 0, kProgramPosition = 1U << 2, kMinimum = 1U << 4,
                             kMaximum = 1U << 5;
@@ -511,7 +512,7 @@ TEST_F(X11Window, ProgramWindowHintsAndClosing) {
     EXPECT_EQ(size[0] & (kUserPosition | kProgramPosition), 0U);
 
     // _MOTIF_WM_HINTS: flags, functions, decorations.
-    const std::vector<std::uint32_t> motif = x.values(id, "_MOTIF_WM_HINTS");
+    const std::vector<std::uint32_t> motif = x_.Values(id, "_MOTIF_WM_HINTS");
     ASSERT_GE(motif.size(), 3U);
     constexpr std::uint32_t kHasFunctions = 1U << 0, kHasDecorations = 1U << 1;
     EXPECT_EQ(motif[0] & (kHasFunctions | kHasDecorations), kHasFunctions | kHasDecorations);
@@ -527,30 +528,30 @@ TEST_F(X11Window, ProgramWindowHintsAndClosing) {
     EXPECT_EQ(motif[2] & (kDecorBorder | kDecorTitle | kDecorMenu),
               kDecorBorder | kDecorTitle | kDecorMenu);
 
-    EXPECT_TRUE(Contains(x.atomNames(id, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_TRUE(Contains(x_.AtomNames(id, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
     // A dialog first; Qt names the normal type after it, for managers that know no dialogs.
-    const std::vector<std::string> types = x.atomNames(id, "_NET_WM_WINDOW_TYPE");
+    const std::vector<std::string> types = x_.AtomNames(id, "_NET_WM_WINDOW_TYPE");
     ASSERT_FALSE(types.empty());
     EXPECT_EQ(types.front(), "_NET_WM_WINDOW_TYPE_DIALOG");
-    EXPECT_TRUE(Contains(x.atomNames(id, "WM_PROTOCOLS"), "WM_DELETE_WINDOW"));
+    EXPECT_TRUE(Contains(x_.AtomNames(id, "WM_PROTOCOLS"), "WM_DELETE_WINDOW"));
 
     QImage shot;
     // Mapped is not yet drawn: wait for the window's own pixels, not the blank of a new window.
     EXPECT_TRUE(WaitFor([&] {
-        shot = x.screenshot(id);
+        shot = x_.Screenshot(id);
         return IsDrawn(shot);
     }));
     Save(shot, "program.png");
 
-    const std::string manager = x.manager();
+    const std::string manager = x_.Manager();
     if (!manager.empty()) {
         std::printf("window manager: %s\n", manager.c_str());
         // Active as it opens: no click needed to type into it.
-        EXPECT_TRUE(WaitFor([&] { return x.activeWindow() == id; }))
-            << "_NET_ACTIVE_WINDOW is " << x.activeWindow() << ", the window " << id;
+        EXPECT_TRUE(WaitFor([&] { return x_.ActiveWindow() == id; }))
+            << "_NET_ACTIVE_WINDOW is " << x_.ActiveWindow() << ", the window " << id;
         // What the manager offers: closing, and neither resizing nor maximising. Openbox offers
         // minimising to every window whatever its hints; other managers follow the hints.
-        const std::vector<std::string> actions = x.atomNames(id, "_NET_WM_ALLOWED_ACTIONS");
+        const std::vector<std::string> actions = x_.AtomNames(id, "_NET_WM_ALLOWED_ACTIONS");
         std::string offered;
         for (const std::string& action : actions) {
             offered += action + ' ';
@@ -565,11 +566,11 @@ TEST_F(X11Window, ProgramWindowHintsAndClosing) {
             EXPECT_FALSE(Contains(actions, "_NET_WM_ACTION_MINIMIZE"));
         }
         // The manager keeps the state set before mapping.
-        EXPECT_TRUE(Contains(x.atomNames(id, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
+        EXPECT_TRUE(Contains(x_.AtomNames(id, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
     }
 
     // Closing the window ends the program.
-    x.requestClose(id);
+    x_.RequestClose(id);
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);

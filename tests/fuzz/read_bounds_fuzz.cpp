@@ -98,25 +98,25 @@ void ExpectSame(const char* property, std::string_view start, std::string_view e
 // What ReadBounds makes of one text, as far as its answers show: the value, when the text
 // reads as a whole number from 0 to kMax, or nothing (not a number, negative, or too large).
 std::optional<Bound> ReadOne(std::string_view text) {
-    const auto asEnd = ReadBounds("0", text);         // accepted for 1..kMax
-    const auto asStart = ReadBounds(text, kMaxText);  // accepted for 0..kMax-1
-    if (asEnd && asStart && asEnd->end != asStart->start) {
+    const auto as_end = ReadBounds("0", text);         // accepted for 1..kMax
+    const auto as_start = ReadBounds(text, kMaxText);  // accepted for 0..kMax-1
+    if (as_end && as_start && as_end->end != as_start->start) {
         Fail("a text reads as the same value as start and as end", {{"text:", text}},
-             Shown(asStart), Shown(asEnd));
+             Shown(as_start), Shown(as_end));
     }
-    if (asStart && !asEnd && asStart->start != 0) {
+    if (as_start && !as_end && as_start->start != 0) {
         Fail("a start above 0 is also an end above 0", {{"start:", text}, {"end:", kMaxText}},
-             Shown(asStart), "an end for start 0 too");
+             Shown(as_start), "an end for start 0 too");
     }
-    if (asEnd && !asStart && asEnd->end != kMax) {
+    if (as_end && !as_start && as_end->end != kMax) {
         Fail("an end below the largest is also a start below it", {{"start:", "0"}, {"end:", text}},
-             Shown(asEnd), "a start for the largest end too");
+             Shown(as_end), "a start for the largest end too");
     }
-    if (asEnd) {
-        return asEnd->end;
+    if (as_end) {
+        return as_end->end;
     }
-    if (asStart) {
-        return asStart->start;
+    if (as_start) {
+        return as_start->start;
     }
     return std::nullopt;
 }
@@ -296,19 +296,19 @@ Reference ExactReference(std::string_view text) {
     }
     if (k < text.size() && (text[k] == 'e' || text[k] == 'E')) {
         ++k;
-        bool negativeExponent = false;
+        bool negative_exponent = false;
         if (k < text.size() && (text[k] == '+' || text[k] == '-')) {
-            negativeExponent = text[k++] == '-';
+            negative_exponent = text[k++] == '-';
         }
-        const std::size_t exponentBegin = k;
+        const std::size_t exponent_begin = k;
         std::int64_t exponent = 0;
         for (; k < text.size() && text[k] >= '0' && text[k] <= '9'; ++k) {
             exponent = std::min<std::int64_t>(exponent * 10 + (text[k] - '0'), 1'000'000'000);
         }
-        if (k == exponentBegin) {
+        if (k == exponent_begin) {
             return kNoClaim;
         }
-        scale += negativeExponent ? -exponent : exponent;
+        scale += negative_exponent ? -exponent : exponent;
     }
     if (k != text.size()) {
         return kNoClaim;
@@ -340,8 +340,8 @@ Reference ExactReference(std::string_view text) {
     } else {
         const Wide divisor = PowerOfTen(static_cast<std::size_t>(-scale));
         whole = m / divisor;
-        const Wide twiceRest = 2 * (m % divisor);
-        if (twiceRest > divisor || (twiceRest == divisor && whole % 2 == 1)) {
+        const Wide twice_rest = 2 * (m % divisor);
+        if (twice_rest > divisor || (twice_rest == divisor && whole % 2 == 1)) {
             ++whole;
         }
     }
@@ -386,7 +386,7 @@ std::optional<std::u32string> WellFormedUtf8(std::string_view text) {
     const auto at = [&](std::size_t n) {
         return k + n < text.size() ? static_cast<unsigned char>(text[k + n]) : 0u;
     };
-    const auto inRange = [](unsigned byte, unsigned low, unsigned high) {
+    const auto in_range = [](unsigned byte, unsigned low, unsigned high) {
         return byte >= low && byte <= high;
     };
     while (k < text.size()) {
@@ -396,24 +396,24 @@ std::optional<std::u32string> WellFormedUtf8(std::string_view text) {
         unsigned high = 0xBF;
         if (b0 < 0x80) {
             length = 1;
-        } else if (inRange(b0, 0xC2, 0xDF)) {
+        } else if (in_range(b0, 0xC2, 0xDF)) {
             length = 2;
-        } else if (inRange(b0, 0xE0, 0xEF)) {
+        } else if (in_range(b0, 0xE0, 0xEF)) {
             length = 3;
             low = b0 == 0xE0 ? 0xA0 : 0x80;
             high = b0 == 0xED ? 0x9F : 0xBF;
-        } else if (inRange(b0, 0xF0, 0xF4)) {
+        } else if (in_range(b0, 0xF0, 0xF4)) {
             length = 4;
             low = b0 == 0xF0 ? 0x90 : 0x80;
             high = b0 == 0xF4 ? 0x8F : 0xBF;
         } else {
             return std::nullopt;
         }
-        if (length > 1 && !inRange(at(1), low, high)) {
+        if (length > 1 && !in_range(at(1), low, high)) {
             return std::nullopt;
         }
         for (std::size_t n = 2; n < length; ++n) {
-            if (!inRange(at(n), 0x80, 0xBF)) {
+            if (!in_range(at(n), 0x80, 0xBF)) {
                 return std::nullopt;
             }
         }
@@ -429,11 +429,12 @@ std::optional<std::u32string> WellFormedUtf8(std::string_view text) {
 
 // Whether a character may appear anywhere in a number of the notation.
 bool OfTheNotation(char32_t c) {
-    static const std::u32string padding = *WellFormedUtf8(kPadding);
-    static const std::u32string others =
+    static const std::u32string kPaddingCharacters = *WellFormedUtf8(kPadding);
+    static const std::u32string kOthers =
         U"+-\u22120123456789\u0660\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669"
         U"\u06F0\u06F1\u06F2\u06F3\u06F4\u06F5\u06F6\u06F7\u06F8\u06F9.\u066B,\u066CeE";
-    return padding.find(c) != std::u32string::npos || others.find(c) != std::u32string::npos;
+    return kPaddingCharacters.find(c) != std::u32string::npos ||
+           kOthers.find(c) != std::u32string::npos;
 }
 
 // The text without its grouping separators, ',' and U+066C.
@@ -527,21 +528,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              Shown(range), "rejected");
     }
 
-    const auto startValue = ReadOne(start);
-    const auto endValue = ReadOne(end);
+    const auto start_value = ReadOne(start);
+    const auto end_value = ReadOne(end);
     ExpectSame("the pair follows from its two texts", start, end, range,
-               Combined(startValue, endValue));
-    CheckText(start, startValue);
-    CheckText(end, endValue);
+               Combined(start_value, end_value));
+    CheckText(start, start_value);
+    CheckText(end, end_value);
 
-    std::string paddedStart = kPadding;
-    paddedStart += start;
-    paddedStart += kPaddingReversed;
-    std::string paddedEnd = kPaddingReversed;
-    paddedEnd += end;
-    paddedEnd += kPadding;
+    std::string padded_start = kPadding;
+    padded_start += start;
+    padded_start += kPaddingReversed;
+    std::string padded_end = kPaddingReversed;
+    padded_end += end;
+    padded_end += kPadding;
     ExpectSame("white space and bidi marks around both texts", start, end,
-               ReadBounds(paddedStart, paddedEnd), range);
+               ReadBounds(padded_start, padded_end), range);
     if (!HasDigitsFrom(start, kArabicIndicZero) && !HasDigitsFrom(end, kArabicIndicZero)) {
         ExpectSame("both texts written in Arabic-Indic digits", start, end,
                    ReadBounds(FromAsciiDigits(start, kArabicIndicZero),
