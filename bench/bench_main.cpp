@@ -19,7 +19,7 @@ class KeepingReporter : public benchmark::ConsoleReporter {
         kept_.insert(kept_.end(), runs.begin(), runs.end());
     }
 
-    const std::vector<Run>& kept() const { return kept_; }
+    const std::vector<Run>& Kept() const { return kept_; }
 
   private:
     std::vector<Run> kept_;
@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    bench::PrintListingSummary(reporter.kept());
-    bench::PrintWindowSummary(reporter.kept());
+    bench::PrintListingSummary(reporter.Kept());
+    bench::PrintWindowSummary(reporter.Kept());
     bench::PrintWholeRangeEstimate();
     return 0;
 }

@@ -60,7 +60,7 @@ struct ShownList {
 void AppendLines(benchmark::State& state) {
     ShownList list;
     ResultListModel& model = list.model;
-    double bytesPerLine = 0;
+    double bytes_per_line = 0;
     for (auto _ : state) {
         state.PauseTiming();
         model.clear();
@@ -73,11 +73,11 @@ void AppendLines(benchmark::State& state) {
         model.announceRows();
         QApplication::processEvents();
         state.PauseTiming();
-        bytesPerLine = (ResidentBytes() - before) / kAppendedLines;
+        bytes_per_line = (ResidentBytes() - before) / kAppendedLines;
         state.ResumeTiming();
     }
     state.counters["lines"] = kAppendedLines;
-    state.counters["bytes/line"] = bytesPerLine;
+    state.counters["bytes/line"] = bytes_per_line;
 }
 
 // Counts the paint events of the widgets it filters.
@@ -137,12 +137,12 @@ void ClickAgainstListingAlone(benchmark::State& state) {
                              lines = listed.size();
                          }));
         paints.count = 0;
-        const double thisClick = Seconds([button] {
+        const double this_click = Seconds([button] {
             button->click();
             QApplication::processEvents();
         });
-        click = std::min(click, thisClick);
-        state.SetIterationTime(thisClick);
+        click = std::min(click, this_click);
+        state.SetIterationTime(this_click);
     }
     state.counters["lines"] = static_cast<double>(lines);
     state.counters["alone_s"] = alone;
@@ -185,7 +185,7 @@ void PaintListViewport(benchmark::State& state) {
 // Resident growth is per line, the lines' own four bytes included, with the accessible made
 // before the lines come.
 void AccessibleLines(benchmark::State& state) {
-    double bytesPerLine = 0;
+    double bytes_per_line = 0;
     int count = 0;
     {
         ShownList shown;
@@ -198,7 +198,7 @@ void AccessibleLines(benchmark::State& state) {
         model.announceRows();
         QApplication::processEvents();
         count = list->childCount();
-        bytesPerLine = (ResidentBytes() - before) / kAppendedLines;
+        bytes_per_line = (ResidentBytes() - before) / kAppendedLines;
         QRandomGenerator random(7);
         for (auto _ : state) {
             const int row = static_cast<int>(random.bounded(static_cast<quint32>(count)));
@@ -206,7 +206,7 @@ void AccessibleLines(benchmark::State& state) {
         }
     }
     state.counters["lines"] = count;
-    state.counters["bytes/line"] = bytesPerLine;
+    state.counters["bytes/line"] = bytes_per_line;
 }
 
 }  // namespace
@@ -235,23 +235,23 @@ WindowBenchmarks::WindowBenchmarks(int& argc, char** argv) {
 WindowBenchmarks::~WindowBenchmarks() = default;
 
 void PrintWindowSummary(const std::vector<benchmark::BenchmarkReporter::Run>& runs) {
-    std::map<std::string, const benchmark::BenchmarkReporter::Run*> byName;
+    std::map<std::string, const benchmark::BenchmarkReporter::Run*> by_name;
     for (const auto& run : runs) {
         if (!run.error_occurred && run.iterations > 0) {
-            byName[run.run_name.function_name] = &run;
+            by_name[run.run_name.function_name] = &run;
         }
     }
     const auto seconds = [](const benchmark::BenchmarkReporter::Run& run) {
         return run.real_accumulated_time / static_cast<double>(run.iterations);
     };
     std::printf("\nThe window's list and click (offscreen)\n");
-    if (const auto found = byName.find("window/append/10^7"); found != byName.end()) {
+    if (const auto found = by_name.find("window/append/10^7"); found != by_name.end()) {
         const auto& run = *found->second;
         std::printf("appending %d lines: %.2f ns a line, %.2f resident bytes a line\n",
                     kAppendedLines, seconds(run) * 1e9 / kAppendedLines,
                     run.counters.at("bytes/line").value);
     }
-    if (const auto found = byName.find("window/click/[0,10^7]"); found != byName.end()) {
+    if (const auto found = by_name.find("window/click/[0,10^7]"); found != by_name.end()) {
         const auto& counters = found->second->counters;
         std::printf(
             "[0,10^7], fastest of %lld each: listing alone %.4f s, whole click %.4f s, "
@@ -263,14 +263,14 @@ void PrintWindowSummary(const std::vector<benchmark::BenchmarkReporter::Run>& ru
             counters.at("paints").value, counters.at("paint_ms").value,
             100 * counters.at("drawing/alone").value);
     }
-    if (const auto found = byName.find("window/paint/List1 viewport"); found != byName.end()) {
+    if (const auto found = by_name.find("window/paint/List1 viewport"); found != by_name.end()) {
         const auto& run = *found->second;
         std::printf("List1's full viewport (%.0fx%.0f px) painted in %.1f us\n",
                     run.counters.at("width").value, run.counters.at("height").value,
                     seconds(run) * 1e6);
     }
-    if (const auto found = byName.find("window/accessible/10^7 lines, one at random");
-        found != byName.end()) {
+    if (const auto found = by_name.find("window/accessible/10^7 lines, one at random");
+        found != by_name.end()) {
         const auto& run = *found->second;
         std::printf(
             "accessible List1 of %.0f lines: %.2f resident bytes a line, %.2f us a line read at "

@@ -53,8 +53,11 @@ WINDOW_TEST_PACKAGES+=(dbus-bin at-spi2-core python3-pyatspi xdotool)
 # platform.
 WINDOW_TEST_PACKAGES+=(xclip adwaita-qt6 weston xwayland qt6-wayland)
 
-# The lint of ./test: clang-tidy over the program's sources.
-LINT_PACKAGES=(clang-tidy)
+# The benchmarks (./benchmark), which the test build also compiles for the lint.
+BENCH_PACKAGES=(libbenchmark-dev)
+
+# The lint of ./test: clang-tidy over the program's sources, its tests and its benchmarks.
+LINT_PACKAGES=(clang-tidy "${BENCH_PACKAGES[@]}")
 
 # The fuzz build of ./test: clang and its sanitizer and libFuzzer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
