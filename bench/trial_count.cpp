@@ -40,7 +40,7 @@ std::int64_t CountTrialsPlainly(prime::Bound start, prime::Bound end) {
     std::int64_t trials = 0;
     for (std::int64_t i = start; i <= end; ++i) {
         const auto candidate = static_cast<prime::Bound>(i);
-        for (prime::Bound j = prime::plain::FirstDivisor(candidate); j >= 2; --j) {
+        for (prime::Bound j = prime::plain::RootOf(candidate); j >= 2; --j) {
             ++trials;
             if (candidate % j == 0) {
                 break;

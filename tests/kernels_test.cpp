@@ -1,11 +1,12 @@
 // Every kernel against the literal method of prime/plain_listing.h, and the pieces the kernels
-// are built from: the first divisor found without a square root, and the divisibility test by
+// are built from: the root found without a square root, and the divisibility test by
 // multiplication. The AVX-512 kernel runs twice where the processor has AVX-512F: natively
 // ("avx512") and through SIMDe ("avx512-simde"); elsewhere only the latter runs.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -14,9 +15,17 @@
 #include <gtest/gtest.h>
 
 #include "prime/kernels/divisor_table.h"
-#include "prime/kernels/kernel_code.h"
 #include "prime/kernels/kernels.h"
 #include "prime/plain_listing.h"
+
+namespace prime::kernels {
+
+// The AVX-512 kernel (prime/kernels/avx512.cpp) built a second time against SIMDe's portable
+// AVX-512 (tests/CMakeLists.txt), so that it runs on any processor. Same contract as the
+// kernels' ListFn (prime/kernels/kernel.h), with a table of Layout::kByThreshold128.
+void ListAvx512Simde(const DivisorTable& table, Bound start, Bound end, LineSink sink);
+
+}  // namespace prime::kernels
 
 namespace prime {
 
@@ -30,10 +39,11 @@ std::vector<Bound> PlainListed(Bound start, Bound end) {
     return lines;
 }
 
-// A kernel under test: one of the build's, or the AVX-512 kernel built against SIMDe.
+// A kernel under test: one of the build's, or (no kernel) the AVX-512 kernel built against
+// SIMDe.
 struct TestedKernel {
     std::string name;
-    kernels::KernelCode code;
+    std::optional<Kernel> kernel;
     bool supported;
     bool emulated;  // through SIMDe: many times slower, so some tests take a sample
 };
@@ -45,11 +55,9 @@ void PrintTo(const TestedKernel& kernel, std::ostream* out) {
 std::vector<TestedKernel> TestedKernels() {
     std::vector<TestedKernel> tested;
     for (const Kernel kernel : AllKernels()) {
-        tested.push_back({std::string(KernelName(kernel)), kernels::CodeOf(kernel),
-                          KernelSupported(kernel), false});
+        tested.push_back({std::string(KernelName(kernel)), kernel, KernelSupported(kernel), false});
     }
-    tested.push_back(
-        {"avx512-simde", {kernels::FindAvx512Simde, kernels::Layout::kSorted128}, true, true});
+    tested.push_back({"avx512-simde", std::nullopt, true, true});
     return tested;
 }
 
@@ -63,8 +71,13 @@ class KernelTest : public testing::TestWithParam<TestedKernel> {
 
     std::vector<Bound> Listed(Bound start, Bound end) const {
         std::vector<Bound> lines;
-        kernels::ListPrimesWith(GetParam().code, start, end,
-                                [&lines](ItemText line) { lines.push_back(line.value()); });
+        const auto sink = [&lines](ItemText line) { lines.push_back(line.value()); };
+        if (GetParam().kernel) {
+            ListPrimesWith(*GetParam().kernel, start, end, sink);
+        } else {
+            kernels::ListAvx512Simde(kernels::DivisorTable(end, kernels::Layout::kByThreshold128),
+                                     start, end, sink);
+        }
         return lines;
     }
 
@@ -129,7 +142,7 @@ TEST_P(KernelTest, RangesEndingAtTheLargestBound) {
     ASSERT_EQ(top, std::vector<Bound>{kMax});
 }
 
-// Around the candidates k*k + k, after which the first divisor steps from k to k + 1: all the
+// Around the candidates k*k + k, after which the root steps from k to k + 1: all the
 // small k, where the blocks of a vector step cover the whole of a candidate's trials, a spread
 // of k over the whole range, and the largest.
 TEST_P(KernelTest, AroundTheStepsOfTheFirstDivisor) {
@@ -159,27 +172,27 @@ INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest, testing::ValuesIn(TestedKernels())
                              return name;
                          });
 
-// At every step point of the whole Bound range, the first divisor that the kernels step to is
-// the one the plain method computes with a square root: LastWithRoot(k) still starts from k,
-// the next candidate from k + 1. RootOf, which starts each walk, agrees at both.
-TEST(FirstDivisorTest, StepsExactlyWhereTheSquareRootRounds) {
+// At every step point of the whole Bound range, the root that the kernels step to is the one the
+// plain method computes with a square root: LastWithRoot(k) still has root k, the next
+// candidate k + 1. kernels::RootOf, which starts each walk, agrees at both.
+TEST(RootTest, StepsExactlyWhereTheSquareRootRounds) {
     for (std::int64_t k = 1; kernels::LastWithRoot(k) <= kMax; ++k) {
         const std::int64_t last = kernels::LastWithRoot(k);
-        ASSERT_EQ(plain::FirstDivisor(static_cast<Bound>(last)), k) << "at " << last;
+        ASSERT_EQ(plain::RootOf(static_cast<Bound>(last)), k) << "at " << last;
         ASSERT_EQ(kernels::RootOf(last), k) << "at " << last;
-        ASSERT_EQ(plain::FirstDivisor(static_cast<Bound>(last + 1)), k + 1) << "at " << last + 1;
+        ASSERT_EQ(plain::RootOf(static_cast<Bound>(last + 1)), k + 1) << "at " << last + 1;
         ASSERT_EQ(kernels::RootOf(last + 1), k + 1) << "at " << last + 1;
     }
     for (const Bound i : {0, 1, 2, 3, kMax - 1, kMax}) {
-        EXPECT_EQ(kernels::RootOf(i), plain::FirstDivisor(i)) << "at " << i;
+        EXPECT_EQ(kernels::RootOf(i), plain::RootOf(i)) << "at " << i;
     }
 }
 
-// The test by mask (Layout::kRuns4) agrees with the remainder for every divisor of the table,
+// The test by mask (Layout::kByMask4) agrees with the remainder for every divisor of the table,
 // at the multiples where it is closest to failing: the smallest ones and the largest below
 // 2^31, and their neighbours.
 TEST(DivisorTableTest, MaskTestAgreesWithTheRemainderForEveryDivisor) {
-    const kernels::DivisorTable table(kMax, kernels::Layout::kRuns4);
+    const kernels::DivisorTable table(kMax, kernels::Layout::kByMask4);
     for (std::int64_t j = 2; j <= table.root(); ++j) {
         const std::uint32_t inverse = table.inverse(j);
         const std::uint32_t mask = table.mask(j);
@@ -193,7 +206,7 @@ TEST(DivisorTableTest, MaskTestAgreesWithTheRemainderForEveryDivisor) {
     }
 }
 
-// The inequalities that the test by threshold (Layout::kSorted128, README.md) rests on, for
+// The inequalities that the test by threshold (Layout::kByThreshold128, README.md) rests on, for
 // every divisor of the table made for the largest Bound, the last block's fillers above the
 // root included: for j = 2^s * d (d odd), L = floor(log2 j), T = 2^(31 - L) and i < 2^31,
 //  - every quotient i / j lies below T, so a multiple of j gives a product below T;
@@ -204,7 +217,7 @@ TEST(DivisorTableTest, MaskTestAgreesWithTheRemainderForEveryDivisor) {
 //  - every block from 128 on has one L, so one T serves it; block 0's masks are ~(T - 1).
 // And the table holds, in each divisor's slot, the inverse of its odd part.
 TEST(DivisorTableTest, ThresholdTestInequalitiesHoldForEveryDivisor) {
-    const kernels::DivisorTable table(kMax, kernels::Layout::kSorted128);
+    const kernels::DivisorTable table(kMax, kernels::Layout::kByThreshold128);
     const std::int64_t last = (table.root() / 128 + 1) * 128 - 1;
     ASSERT_GE(last, 46341);
     for (std::int64_t j = 2; j <= last; ++j) {
@@ -236,7 +249,7 @@ TEST(DivisorTableTest, ThresholdTestInequalitiesHoldForEveryDivisor) {
 // smallest and largest multiples below 2^31, their neighbours, and the candidates just off a
 // multiple of the divisor's odd part or of its power of two.
 TEST(DivisorTableTest, ThresholdTestAgreesWithTheRemainderForEveryDivisor) {
-    const kernels::DivisorTable table(kMax, kernels::Layout::kSorted128);
+    const kernels::DivisorTable table(kMax, kernels::Layout::kByThreshold128);
     for (std::int64_t j = 2; j <= table.root(); ++j) {
         const auto divisor = static_cast<std::uint32_t>(j);
         const int s = std::countr_zero(divisor);
@@ -256,8 +269,8 @@ TEST(DivisorTableTest, ThresholdTestAgreesWithTheRemainderForEveryDivisor) {
     }
 }
 
-// The slots of a block of Layout::kSorted128 hold every offset 0..127 once, sorted by the power
-// of two in it.
+// The slots of a block of Layout::kByThreshold128 hold every offset 0..127 once, sorted by the
+// power of two in it.
 TEST(DivisorTableTest, SortedSlotsHoldEveryOffsetOnce) {
     std::vector<int> seen(128, 0);
     for (int k = 0; k < 128; ++k) {
@@ -277,11 +290,11 @@ TEST(DivisorTableTest, SortedSlotsHoldEveryOffsetOnce) {
     EXPECT_EQ(seen, std::vector<int>(128, 1));
 }
 
-// The fillers below divisor 2, and above the root in the last block of Layout::kRuns4, pass the
+// The fillers below divisor 2, and above the root in the last block of Layout::kByMask4, pass the
 // test by mask for no candidate that has trials (i >= 3).
 TEST(DivisorTableTest, FillersNeverDivide) {
-    const kernels::DivisorTable runs(1000, kernels::Layout::kRuns4);  // RootOf(1000) = 32
-    const kernels::DivisorTable sorted(1000, kernels::Layout::kSorted128);
+    const kernels::DivisorTable runs(1000, kernels::Layout::kByMask4);  // RootOf(1000) = 32
+    const kernels::DivisorTable sorted(1000, kernels::Layout::kByThreshold128);
     std::vector<std::pair<const kernels::DivisorTable*, std::int64_t>> fillers;
     for (std::int64_t j = -4 * kernels::DivisorTable::kFillBlocks; j < 2; ++j) {
         fillers.emplace_back(&runs, j);

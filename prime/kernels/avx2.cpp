@@ -9,16 +9,12 @@
 #include <cstdint>
 
 #include "prime/kernels/divisor_table.h"
-#include "prime/kernels/kernel_code.h"
+#include "prime/kernels/kernel.h"
 
 // Everything from here to the end is compiled for AVX2, whatever the flags of the build: the
 // walk and the trials alike, so that the walk inlines them (prime/kernels/walk.h).
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+#define PRIME_KERNEL_TARGET "avx2"
+#include "prime/kernels/target_begin.h"
 
 #include "prime/kernels/walk.h"
 
@@ -31,15 +27,6 @@ namespace {
 // two differ from lane to lane: 4, 4, 4, 4, 5, 5, 6 and, in lane 7, that of 128c.
 constexpr int kVectors = 16;
 
-// The offset from 128c of the divisor in each slot, for masking the lanes above r.
-alignas(32) constexpr std::array<std::int32_t, 128> kOffsets = [] {
-    std::array<std::int32_t, 128> offsets{};
-    for (int k = 0; k < 128; ++k) {
-        offsets[static_cast<std::size_t>(k)] = DivisorTable::SortedOffset(k);
-    }
-    return offsets;
-}();
-
 [[gnu::always_inline]] inline __m256i Load(const void* words) {
     return _mm256_load_si256(static_cast<const __m256i*>(words));
 }
@@ -50,41 +37,26 @@ template <class Word>
     return Load(words + std::ptrdiff_t{8} * v);
 }
 
-// The rotations of the lanes of vector 15 in block c: kMixedShifts[0] for block 0, whose lane
-// 7 holds the filler 0 (tested on the candidate itself), kMixedShifts[1 + t] for the blocks c
-// with t = countr_zero(c) <= 8, whose lane 7 holds 128c = 2^(7 + t) * odd.
-constexpr int kMixed = 10;
-alignas(32) constexpr auto kMixedShifts = [] {
-    std::array<std::array<std::int32_t, 8>, kMixed> shifts{};
-    for (int t = 0; t < kMixed; ++t) {
-        for (int k = 0; k < 8; ++k) {
-            const int slot = 120 + k;
-            shifts[static_cast<std::size_t>(t)][static_cast<std::size_t>(k)] =
-                slot < 127 ? DivisorTable::SortedShift(slot)
-                : t == 0   ? 0
-                           : 6 + t;
-        }
-    }
-    return shifts;
-}();
-
 // The candidate rotated right by each vector's power of two (README.md: a divisor j = 2^s * d
 // of the candidate i is found by the rotation of i by s and the inverse of d). The rotations by
-// 0-3 are broadcast once per candidate; vector 15's, one per lane, are made per block.
-template <bool kByBlock>
-class Rotated {
+// 0-3 are broadcast once per candidate; vector 15's, one per lane (kLastVectorShifts), once per
+// candidate too, except for the candidates that 128 divides (kPerBlock), whose lane of 128c
+// takes the exact power of two of each block.
+template <bool kPerBlock>
+class RotatedCandidate {
   public:
-    explicit Rotated(std::uint32_t i) : candidate_(_mm256_set1_epi32(static_cast<int>(i))) {
+    explicit RotatedCandidate(std::uint32_t i)
+        : candidate_(_mm256_set1_epi32(static_cast<int>(i))) {
         for (int s = 0; s < 4; ++s) {
             by_[s] = _mm256_set1_epi32(static_cast<int>(std::rotr(i, s)));
         }
-        if constexpr (!kByBlock) {
-            mixed_ = Rotate(kMixedShifts[1].data());
+        if constexpr (!kPerBlock) {
+            mixed_ = Rotate(kLastVectorShifts<8>[1].data());
         }
     }
 
     // The multiplicand of vector v of block c.
-    [[gnu::always_inline]] __m256i Of(int v, std::int64_t c) const {
+    [[gnu::always_inline]] __m256i ForVector(int v, std::int64_t c) const {
         if (v < 8) {
             return by_[0];
         }
@@ -97,9 +69,9 @@ class Rotated {
         if (v < 15) {
             return by_[3];
         }
-        if constexpr (kByBlock) {
+        if constexpr (kPerBlock) {
             const int t = c == 0 ? 0 : 1 + std::countr_zero(static_cast<std::uint64_t>(c));
-            return Rotate(kMixedShifts[static_cast<std::size_t>(t)].data());
+            return Rotate(kLastVectorShifts<8>[static_cast<std::size_t>(t)].data());
         } else {
             return mixed_;
         }
@@ -119,19 +91,20 @@ class Rotated {
 };
 
 // The products of the candidate with the inverses of block c, their smallest per lane, each
-// first passed through `lane` (the mask, or an OR to shut out lanes above r).
-template <class Shifted, class Lane>
-[[gnu::always_inline]] inline __m256i Least(const Shifted& x, const std::uint32_t* block,
-                                            std::int64_t c, Lane lane) {
+// product first passed through `mask` (block 0's masks, or NoMask).
+template <class Rotated, class Mask>
+[[gnu::always_inline]] inline __m256i SmallestProducts(const Rotated& x, const std::uint32_t* block,
+                                                       std::int64_t c, Mask mask) {
     // Four running minimums: short chains of dependent minimums, and few registers.
-    __m256i least[4];
+    __m256i smallest[4];
 #pragma GCC unroll 16
     for (int v = 0; v < kVectors; ++v) {
-        const __m256i product = lane(v, _mm256_mullo_epi32(x.Of(v, c), LoadVector(block, v)));
-        least[v % 4] = v < 4 ? product : _mm256_min_epu32(least[v % 4], product);
+        const __m256i product =
+            mask(v, _mm256_mullo_epi32(x.ForVector(v, c), LoadVector(block, v)));
+        smallest[v % 4] = v < 4 ? product : _mm256_min_epu32(smallest[v % 4], product);
     }
-    return _mm256_min_epu32(_mm256_min_epu32(least[0], least[1]),
-                            _mm256_min_epu32(least[2], least[3]));
+    return _mm256_min_epu32(_mm256_min_epu32(smallest[0], smallest[1]),
+                            _mm256_min_epu32(smallest[2], smallest[3]));
 }
 
 [[gnu::always_inline]] inline bool AnyAtMost(__m256i values, __m256i limit) {
@@ -149,18 +122,18 @@ template <class Shifted, class Lane>
     return _mm256_set1_epi32(static_cast<int>((1U << (31 - l)) - 1U));
 }
 
-// Leaves each product as it is.
-struct AsIs {
+// Leaves each product as it is: blocks c >= 1, tested against one threshold.
+struct NoMask {
     [[gnu::always_inline]] __m256i operator()(int, __m256i product) const { return product; }
 };
 
-// The smallest and largest offset in each vector of a block.
-constexpr auto kOffsetRange = [] {
+// The smallest and largest offset (kSlotOffsets) in each vector of a block.
+constexpr auto kVectorOffsetRange = [] {
     std::array<std::array<std::int32_t, 2>, kVectors> range{};
     for (int v = 0; v < kVectors; ++v) {
         range[static_cast<std::size_t>(v)] = {1000, -1};
         for (int k = 8 * v; k < 8 * v + 8; ++k) {
-            const std::int32_t offset = kOffsets[static_cast<std::size_t>(k)];
+            const std::int32_t offset = kSlotOffsets[static_cast<std::size_t>(k)];
             auto& [least, most] = range[static_cast<std::size_t>(v)];
             least = std::min(least, offset);
             most = std::max(most, offset);
@@ -169,24 +142,27 @@ constexpr auto kOffsetRange = [] {
     return range;
 }();
 
-// As Least, for the divisors 128c .. 128c + limit only: a vector whose offsets all lie above
-// limit is left out, and lanes above limit in the others get all ones, which neither test
-// passes. How many vectors are left out changes only with r, so the branches are predicted.
-template <class Shifted, class Lane>
-[[gnu::always_inline]] inline __m256i LeastUpTo(const Shifted& x, const std::uint32_t* block,
-                                                std::int64_t c, std::int64_t limit, Lane lane) {
+// As SmallestProducts, for the divisors 128c .. 128c + limit only: a vector whose offsets all
+// lie above limit is left out, and lanes above limit in the others get all ones, which neither
+// test passes. How many vectors are left out changes only with r, so the branches are
+// predicted.
+template <class Rotated, class Mask>
+[[gnu::always_inline]] inline __m256i SmallestProductsUpTo(const Rotated& x,
+                                                           const std::uint32_t* block,
+                                                           std::int64_t c, std::int64_t limit,
+                                                           Mask mask) {
     const __m256i top = _mm256_set1_epi32(static_cast<int>(limit));
     __m256i least = _mm256_set1_epi32(-1);
 #pragma GCC unroll 16
     for (int v = 0; v < kVectors; ++v) {
-        const auto& [lowest, highest] = kOffsetRange[static_cast<std::size_t>(v)];
+        const auto& [lowest, highest] = kVectorOffsetRange[static_cast<std::size_t>(v)];
         if (lowest > limit) {
             continue;
         }
-        __m256i product = lane(v, _mm256_mullo_epi32(x.Of(v, c), LoadVector(block, v)));
+        __m256i product = mask(v, _mm256_mullo_epi32(x.ForVector(v, c), LoadVector(block, v)));
         if (highest > limit) {
-            product =
-                _mm256_or_si256(product, _mm256_cmpgt_epi32(LoadVector(kOffsets.data(), v), top));
+            product = _mm256_or_si256(product,
+                                      _mm256_cmpgt_epi32(LoadVector(kSlotOffsets.data(), v), top));
         }
         least = _mm256_min_epu32(least, product);
     }
@@ -194,17 +170,17 @@ template <class Shifted, class Lane>
 }
 
 // Block 0, divisors 0 .. limit, each lane with its own mask (their floor(log2 j) differ).
-template <class Shifted>
-[[gnu::always_inline]] inline bool FirstBlockHasDivisor(const DivisorTable& table, const Shifted& x,
+template <class Rotated>
+[[gnu::always_inline]] inline bool FirstBlockHasDivisor(const DivisorTable& table, const Rotated& x,
                                                         std::int64_t limit) {
     const std::uint32_t* masks = table.first_block_masks();
     const auto masked = [masks](int v, __m256i product) {
         return _mm256_and_si256(product, LoadVector(masks, v));
     };
     if (limit >= 127) {
-        return AnyZero(Least(x, table.block(0), 0, masked));
+        return AnyZero(SmallestProducts(x, table.block(0), 0, masked));
     }
-    return AnyZero(LeastUpTo(x, table.block(0), 0, limit, masked));
+    return AnyZero(SmallestProductsUpTo(x, table.block(0), 0, limit, masked));
 }
 
 // How many blocks a step tests at once: one in the first steps below the block of r, where
@@ -222,19 +198,20 @@ class Avx2Trials {
     bool HasDivisor(std::int64_t i, std::int64_t root) const {
         const auto candidate = static_cast<std::uint32_t>(i);
         if (candidate % 128 != 0) {
-            return HasDivisor(Rotated<false>(candidate), root);
+            return HasDivisor(RotatedCandidate<false>(candidate), root);
         }
-        return HasDivisor(Rotated<true>(candidate), root);
+        return HasDivisor(RotatedCandidate<true>(candidate), root);
     }
 
   private:
-    template <class Shifted>
-    [[gnu::always_inline]] bool HasDivisor(const Shifted& x, std::int64_t root) const {
+    template <class Rotated>
+    [[gnu::always_inline]] bool HasDivisor(const Rotated& x, std::int64_t root) const {
         std::int64_t c = root / 128;
         if (c == 0) {
             return FirstBlockHasDivisor(table_, x, root);
         }
-        if (AnyAtMost(LeastUpTo(x, table_.block(c), c, root - 128 * c, AsIs{}), ThresholdOf(c))) {
+        if (AnyAtMost(SmallestProductsUpTo(x, table_.block(c), c, root - 128 * c, NoMask{}),
+                      ThresholdOf(c))) {
             return true;
         }
         const std::int64_t short_end = c - 1 - kShortSteps;
@@ -244,21 +221,22 @@ class Avx2Trials {
                 static_cast<std::int64_t>(std::bit_floor(static_cast<std::uint64_t>(c)));
             const __m256i threshold = ThresholdOf(c);
             for (; c > short_end && c >= low; --c) {
-                if (AnyAtMost(Least(x, table_.block(c), c, AsIs{}), threshold)) {
+                if (AnyAtMost(SmallestProducts(x, table_.block(c), c, NoMask{}), threshold)) {
                     return true;
                 }
             }
             for (; c - (kLongStep - 1) >= low; c -= kLongStep) {
-                __m256i least = Least(x, table_.block(c), c, AsIs{});
+                __m256i least = SmallestProducts(x, table_.block(c), c, NoMask{});
                 for (std::int64_t k = 1; k < kLongStep; ++k) {
-                    least = _mm256_min_epu32(least, Least(x, table_.block(c - k), c - k, AsIs{}));
+                    least = _mm256_min_epu32(
+                        least, SmallestProducts(x, table_.block(c - k), c - k, NoMask{}));
                 }
                 if (AnyAtMost(least, threshold)) {
                     return true;
                 }
             }
             for (; c >= low; --c) {
-                if (AnyAtMost(Least(x, table_.block(c), c, AsIs{}), threshold)) {
+                if (AnyAtMost(SmallestProducts(x, table_.block(c), c, NoMask{}), threshold)) {
                     return true;
                 }
             }
@@ -271,14 +249,10 @@ class Avx2Trials {
 
 }  // namespace
 
-std::int64_t FindAvx2(const DivisorTable& table, Cursor& cursor, std::int64_t end) {
-    return Find(Avx2Trials(table), cursor, end);
+void ListAvx2(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
+    List(Avx2Trials(table), start, end, sink);
 }
 
 }  // namespace prime::kernels
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+#include "prime/kernels/target_end.h"

@@ -3,9 +3,10 @@
 //
 // This file is compiled twice. In the library, natively, for processors with AVX-512F (the
 // dispatch asks the processor). In the tests, a second time with PRIME_AVX512_SIMDE defined,
-// against SIMDe's portable implementation of the same intrinsics, as FindAvx512Simde: so that
-// its logic is tested on every processor, including those that could never run it natively.
-// Use only intrinsics that SIMDe implements (the tests' build fails otherwise).
+// against SIMDe's portable implementation of the same intrinsics, as ListAvx512Simde
+// (tests/kernels_test.cpp): so that its logic is tested on every processor, including those
+// that could never run it natively. Use only intrinsics that SIMDe implements (the tests'
+// build fails otherwise).
 
 #if defined(PRIME_AVX512_SIMDE)
 #define SIMDE_ENABLE_NATIVE_ALIASES
@@ -20,24 +21,15 @@
 #include <cstdint>
 
 #include "prime/kernels/divisor_table.h"
-#include "prime/kernels/kernel_code.h"
+#include "prime/kernels/kernel.h"
 
 // Everything from here to the end is compiled for AVX-512F, whatever the flags of the build:
 // the walk and the trials alike, so that the walk inlines them (prime/kernels/walk.h). The
 // SIMDe build needs no target: it runs on any processor.
 #if !defined(PRIME_AVX512_SIMDE)
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f")
-// GCC 12 warns of the undefined first operand that its own headers give some AVX-512
-// intrinsics once they are inlined (GCC bug 105593).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#define PRIME_KERNEL_TARGET "avx512f"
 #endif
-#endif
+#include "prime/kernels/target_begin.h"
 
 #include "prime/kernels/walk.h"
 
@@ -53,33 +45,6 @@ using Lanes = std::uint16_t;
 // lane to lane: 3 (8 lanes), 4 (4), 5 (2), 6 and, in lane 15, that of 128c.
 constexpr int kVectors = 8;
 
-// The offset from 128c of the divisor in each slot, for shutting out the lanes above r.
-alignas(64) constexpr std::array<std::int32_t, 128> kOffsets = [] {
-    std::array<std::int32_t, 128> offsets{};
-    for (int k = 0; k < 128; ++k) {
-        offsets[static_cast<std::size_t>(k)] = DivisorTable::SortedOffset(k);
-    }
-    return offsets;
-}();
-
-// The rotations of the lanes of vector 7 in block c: kMixedShifts[0] for block 0, whose lane
-// 15 holds the filler 0 (tested on the candidate itself), kMixedShifts[1 + t] for the blocks c
-// with t = countr_zero(c) <= 8, whose lane 15 holds 128c = 2^(7 + t) * odd.
-constexpr int kMixed = 10;
-alignas(64) constexpr auto kMixedShifts = [] {
-    std::array<std::array<std::int32_t, 16>, kMixed> shifts{};
-    for (int t = 0; t < kMixed; ++t) {
-        for (int k = 0; k < 16; ++k) {
-            const int slot = 112 + k;
-            shifts[static_cast<std::size_t>(t)][static_cast<std::size_t>(k)] =
-                slot < 127 ? DivisorTable::SortedShift(slot)
-                : t == 0   ? 0
-                           : 6 + t;
-        }
-    }
-    return shifts;
-}();
-
 [[gnu::always_inline]] inline __m512i Load(const void* words) {
     return _mm512_load_si512(words);
 }
@@ -92,22 +57,24 @@ template <class Word>
 
 // The candidate rotated right by each vector's power of two (README.md: a divisor j = 2^s * d
 // of the candidate i is found by the rotation of i by s and the inverse of d). The rotations by
-// 0-2 are broadcast once per candidate; vector 7's, one per lane, are made per block with one
-// vprorvd.
-template <bool kByBlock>
-class Rotated {
+// 0-2 are broadcast once per candidate; vector 7's, one per lane (kLastVectorShifts), with one
+// vprorvd once per candidate too, except for the candidates that 128 divides (kPerBlock), whose
+// lane of 128c takes the exact power of two of each block.
+template <bool kPerBlock>
+class RotatedCandidate {
   public:
-    explicit Rotated(std::uint32_t i) : candidate_(_mm512_set1_epi32(static_cast<int>(i))) {
+    explicit RotatedCandidate(std::uint32_t i)
+        : candidate_(_mm512_set1_epi32(static_cast<int>(i))) {
         for (int s = 0; s < 3; ++s) {
             by_[s] = _mm512_set1_epi32(static_cast<int>(std::rotr(i, s)));
         }
-        if constexpr (!kByBlock) {
-            mixed_ = _mm512_rorv_epi32(candidate_, Load(kMixedShifts[1].data()));
+        if constexpr (!kPerBlock) {
+            mixed_ = _mm512_rorv_epi32(candidate_, Load(kLastVectorShifts<16>[1].data()));
         }
     }
 
     // The multiplicand of vector v of block c.
-    [[gnu::always_inline]] __m512i Of(int v, std::int64_t c) const {
+    [[gnu::always_inline]] __m512i ForVector(int v, std::int64_t c) const {
         if (v < 4) {
             return by_[0];
         }
@@ -117,10 +84,10 @@ class Rotated {
         if (v < 7) {
             return by_[2];
         }
-        if constexpr (kByBlock) {
+        if constexpr (kPerBlock) {
             const int t = c == 0 ? 0 : 1 + std::countr_zero(static_cast<std::uint64_t>(c));
-            return _mm512_rorv_epi32(candidate_,
-                                     Load(kMixedShifts[static_cast<std::size_t>(t)].data()));
+            return _mm512_rorv_epi32(
+                candidate_, Load(kLastVectorShifts<16>[static_cast<std::size_t>(t)].data()));
         } else {
             return mixed_;
         }
@@ -133,19 +100,20 @@ class Rotated {
 };
 
 // The products of the candidate with the inverses of block c, their smallest per lane. Lanes
-// outside `within(v)` get all ones, which neither test passes; `lane` then applies the mask.
-template <class Shifted, class Within, class Lane>
-[[gnu::always_inline]] inline __m512i Least(const Shifted& x, const std::uint32_t* block,
-                                            std::int64_t c, Within within, Lane lane) {
+// outside `within(v)` get all ones, which neither test passes; `mask` then applies block 0's
+// masks, or NoMask.
+template <class Rotated, class Within, class Mask>
+[[gnu::always_inline]] inline __m512i SmallestProducts(const Rotated& x, const std::uint32_t* block,
+                                                       std::int64_t c, Within within, Mask mask) {
     const __m512i ones = _mm512_set1_epi32(-1);
-    __m512i least[2];
+    __m512i smallest[2];
 #pragma GCC unroll 16
     for (int v = 0; v < kVectors; ++v) {
-        const __m512i product =
-            lane(v, _mm512_mask_mullo_epi32(ones, within(v), x.Of(v, c), LoadVector(block, v)));
-        least[v % 2] = v < 2 ? product : _mm512_min_epu32(least[v % 2], product);
+        const __m512i product = mask(
+            v, _mm512_mask_mullo_epi32(ones, within(v), x.ForVector(v, c), LoadVector(block, v)));
+        smallest[v % 2] = v < 2 ? product : _mm512_min_epu32(smallest[v % 2], product);
     }
-    return _mm512_min_epu32(least[0], least[1]);
+    return _mm512_min_epu32(smallest[0], smallest[1]);
 }
 
 // Every lane.
@@ -157,12 +125,12 @@ struct All {
 [[gnu::always_inline]] inline auto Within(std::int64_t limit) {
     const __m512i top = _mm512_set1_epi32(static_cast<int>(limit));
     return [top](int v) {
-        return static_cast<Lanes>(_mm512_cmple_epu32_mask(LoadVector(kOffsets.data(), v), top));
+        return static_cast<Lanes>(_mm512_cmple_epu32_mask(LoadVector(kSlotOffsets.data(), v), top));
     };
 }
 
-// Leaves each product as it is.
-struct AsIs {
+// Leaves each product as it is: blocks c >= 1, tested against one threshold.
+struct NoMask {
     [[gnu::always_inline]] __m512i operator()(int, __m512i product) const { return product; }
 };
 
@@ -178,14 +146,14 @@ struct AsIs {
 }
 
 // Block 0, divisors 0 .. limit, each lane with its own mask (their floor(log2 j) differ).
-template <class Shifted, class Within>
-[[gnu::always_inline]] inline bool FirstBlockHasDivisor(const DivisorTable& table, const Shifted& x,
+template <class Rotated, class Within>
+[[gnu::always_inline]] inline bool FirstBlockHasDivisor(const DivisorTable& table, const Rotated& x,
                                                         Within within) {
     const std::uint32_t* masks = table.first_block_masks();
     const auto masked = [masks](int v, __m512i product) {
         return _mm512_and_si512(product, LoadVector(masks, v));
     };
-    const __m512i least = Least(x, table.block(0), 0, within, masked);
+    const __m512i least = SmallestProducts(x, table.block(0), 0, within, masked);
     return _mm512_cmpeq_epi32_mask(least, _mm512_setzero_si512()) != 0;
 }
 
@@ -199,19 +167,19 @@ class Avx512Trials {
     bool HasDivisor(std::int64_t i, std::int64_t root) const {
         const auto candidate = static_cast<std::uint32_t>(i);
         if (candidate % 128 != 0) {
-            return HasDivisor(Rotated<false>(candidate), root);
+            return HasDivisor(RotatedCandidate<false>(candidate), root);
         }
-        return HasDivisor(Rotated<true>(candidate), root);
+        return HasDivisor(RotatedCandidate<true>(candidate), root);
     }
 
   private:
-    template <class Shifted>
-    [[gnu::always_inline]] bool HasDivisor(const Shifted& x, std::int64_t root) const {
+    template <class Rotated>
+    [[gnu::always_inline]] bool HasDivisor(const Rotated& x, std::int64_t root) const {
         std::int64_t c = root / 128;
         if (c == 0) {
             return FirstBlockHasDivisor(table_, x, Within(root));
         }
-        if (AnyAtMost(Least(x, table_.block(c), c, Within(root - 128 * c), AsIs{}),
+        if (AnyAtMost(SmallestProducts(x, table_.block(c), c, Within(root - 128 * c), NoMask{}),
                       ThresholdOf(c))) {
             return true;
         }
@@ -221,15 +189,16 @@ class Avx512Trials {
                 static_cast<std::int64_t>(std::bit_floor(static_cast<std::uint64_t>(c)));
             const __m512i threshold = ThresholdOf(c);
             for (; c > low; c -= 2) {
-                const __m512i least =
-                    _mm512_min_epu32(Least(x, table_.block(c), c, All{}, AsIs{}),
-                                     Least(x, table_.block(c - 1), c - 1, All{}, AsIs{}));
+                const __m512i least = _mm512_min_epu32(
+                    SmallestProducts(x, table_.block(c), c, All{}, NoMask{}),
+                    SmallestProducts(x, table_.block(c - 1), c - 1, All{}, NoMask{}));
                 if (AnyAtMost(least, threshold)) {
                     return true;
                 }
             }
             if (c == low) {
-                if (AnyAtMost(Least(x, table_.block(c), c, All{}, AsIs{}), threshold)) {
+                if (AnyAtMost(SmallestProducts(x, table_.block(c), c, All{}, NoMask{}),
+                              threshold)) {
                     return true;
                 }
                 --c;
@@ -244,22 +213,15 @@ class Avx512Trials {
 }  // namespace
 
 #if defined(PRIME_AVX512_SIMDE)
-std::int64_t FindAvx512Simde(const DivisorTable& table, Cursor& cursor, std::int64_t end) {
-    return Find(Avx512Trials(table), cursor, end);
+void ListAvx512Simde(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
+    List(Avx512Trials(table), start, end, sink);
 }
 #else
-std::int64_t FindAvx512(const DivisorTable& table, Cursor& cursor, std::int64_t end) {
-    return Find(Avx512Trials(table), cursor, end);
+void ListAvx512(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
+    List(Avx512Trials(table), start, end, sink);
 }
 #endif
 
 }  // namespace prime::kernels
 
-#if !defined(PRIME_AVX512_SIMDE)
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC diagnostic pop
-#pragma GCC pop_options
-#endif
-#endif
+#include "prime/kernels/target_end.h"
