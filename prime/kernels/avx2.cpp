@@ -189,59 +189,115 @@ template <class Rotated>
 constexpr std::int64_t kShortSteps = 2;
 constexpr std::int64_t kLongStep = 4;
 
+// The tiles of the walk in groups: 32 blocks of 512 bytes, half of a first-level cache of 32 KB,
+// so that the tile and the rest stay in it while the group's candidates walk it in turn.
+constexpr std::int64_t kTileBlocks = 32;
+
 class Avx2Trials {
   public:
     explicit Avx2Trials(const DivisorTable& table) : table_(table) {}
 
-    // From the block that holds r, its lanes above r shut out, down to block 0. A step never
-    // crosses a power of two of the divisors: the blocks of a step share their threshold.
+    // From here on a candidate's table, 72 blocks (36 KB) and more, outgrows a first-level cache
+    // of 32 KB, and groups walk it in tiles (ListInTiles). Measured on an AMD EPYC (Zen 4 class),
+    // tiles against single candidates: 0.91 at r = 4096 (16 KB), 0.97 at 8192 (32 KB), 1.02 at
+    // 8800, 1.04 at 9216, 1.25-1.34 from 10^4 up to the top.
+    static constexpr std::int64_t kTiledFromRoot = 128 * 72;
+
+    // From the block that holds r, its lanes above r shut out, down to block 0.
     bool HasDivisor(std::int64_t i, std::int64_t root) const {
-        const auto candidate = static_cast<std::uint32_t>(i);
-        if (candidate % 128 != 0) {
-            return HasDivisor(RotatedCandidate<false>(candidate), root);
+        std::int64_t c = root / 128;
+        return Steps(static_cast<std::uint32_t>(i), root, c, 0);
+    }
+
+    // The candidates first .. first + count - 1 walk the table tile by tile from the top, each
+    // tile by each candidate in turn, each candidate with exactly the steps of HasDivisor.
+    std::uint64_t Survivors(std::int64_t first, const std::int64_t* roots, int count) const {
+        std::int64_t next[64];  // the top block of each candidate's next step
+        for (int k = 0; k < count; ++k) {
+            next[k] = roots[k] / 128;
         }
-        return HasDivisor(RotatedCandidate<true>(candidate), root);
+        const std::uint64_t all = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+        std::uint64_t walking = all;
+        std::uint64_t composite = 0;
+        for (std::int64_t top = next[count - 1]; walking != 0; top -= kTileBlocks) {
+            const std::int64_t low = std::max<std::int64_t>(top - (kTileBlocks - 1), 0);
+            for (std::uint64_t left = walking; left != 0; left &= left - 1) {
+                const int k = std::countr_zero(left);
+                if (next[k] < low) {
+                    continue;
+                }
+                const std::uint64_t bit = std::uint64_t{1} << k;
+                if (Steps(static_cast<std::uint32_t>(first + k), roots[k], next[k], low)) {
+                    composite |= bit;
+                    walking &= ~bit;
+                } else if (next[k] < 0) {
+                    walking &= ~bit;
+                }
+            }
+        }
+        return all & ~composite;
     }
 
   private:
+    // The steps of candidate i, of root `root`, from the one whose top block is c while c >= low
+    // (the last may reach below low): true at the first that holds a divisor of i, else false
+    // with c left at the top block of the next step, -1 after block 0. The step at c depends on
+    // c and the root only, so that a walk cut at any low and resumed gives the same steps.
+    [[gnu::always_inline]] bool Steps(std::uint32_t i, std::int64_t root, std::int64_t& c,
+                                      std::int64_t low) const {
+        if (i % 128 != 0) {
+            return Steps(RotatedCandidate<false>(i), root, c, low);
+        }
+        return Steps(RotatedCandidate<true>(i), root, c, low);
+    }
+
     template <class Rotated>
-    [[gnu::always_inline]] bool HasDivisor(const Rotated& x, std::int64_t root) const {
-        std::int64_t c = root / 128;
-        if (c == 0) {
+    [[gnu::always_inline]] bool Steps(const Rotated& x, std::int64_t root, std::int64_t& c,
+                                      std::int64_t low) const {
+        const std::int64_t first = root / 128;
+        if (first == 0) {
+            c = -1;
             return FirstBlockHasDivisor(table_, x, root);
         }
-        if (AnyAtMost(SmallestProductsUpTo(x, table_.block(c), c, root - 128 * c, NoMask{}),
-                      ThresholdOf(c))) {
-            return true;
+        if (c == first) {
+            if (AnyAtMost(SmallestProductsUpTo(x, table_.block(c), c, root - 128 * c, NoMask{}),
+                          ThresholdOf(c))) {
+                return true;
+            }
+            --c;
         }
-        const std::int64_t short_end = c - 1 - kShortSteps;
-        for (--c; c >= 1;) {
-            // The blocks c down to `low` share floor(log2 j).
-            const auto low =
+        const std::int64_t short_end = first - 1 - kShortSteps;
+        while (c >= 1 && c >= low) {
+            // The blocks c down to `band` share floor(log2 j), and so one threshold.
+            const auto band =
                 static_cast<std::int64_t>(std::bit_floor(static_cast<std::uint64_t>(c)));
             const __m256i threshold = ThresholdOf(c);
-            for (; c > short_end && c >= low; --c) {
+            for (; c > short_end && c >= band && c >= low; --c) {
                 if (AnyAtMost(SmallestProducts(x, table_.block(c), c, NoMask{}), threshold)) {
                     return true;
                 }
             }
-            for (; c - (kLongStep - 1) >= low; c -= kLongStep) {
-                __m256i least = SmallestProducts(x, table_.block(c), c, NoMask{});
+            for (; c - (kLongStep - 1) >= band && c >= low; c -= kLongStep) {
+                __m256i smallest = SmallestProducts(x, table_.block(c), c, NoMask{});
                 for (std::int64_t k = 1; k < kLongStep; ++k) {
-                    least = _mm256_min_epu32(
-                        least, SmallestProducts(x, table_.block(c - k), c - k, NoMask{}));
+                    smallest = _mm256_min_epu32(
+                        smallest, SmallestProducts(x, table_.block(c - k), c - k, NoMask{}));
                 }
-                if (AnyAtMost(least, threshold)) {
+                if (AnyAtMost(smallest, threshold)) {
                     return true;
                 }
             }
-            for (; c >= low; --c) {
+            for (; c >= band && c >= low; --c) {
                 if (AnyAtMost(SmallestProducts(x, table_.block(c), c, NoMask{}), threshold)) {
                     return true;
                 }
             }
         }
-        return FirstBlockHasDivisor(table_, x, 127);
+        if (c == 0) {
+            c = -1;
+            return FirstBlockHasDivisor(table_, x, 127);
+        }
+        return false;
     }
 
     const DivisorTable& table_;
@@ -250,7 +306,7 @@ class Avx2Trials {
 }  // namespace
 
 void ListAvx2(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
-    List(Avx2Trials(table), start, end, sink);
+    ListInTiles(Avx2Trials(table), start, end, sink);
 }
 
 }  // namespace prime::kernels

@@ -8,6 +8,8 @@
 // another kernel.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "prime/kernels/divisor_table.h"
@@ -37,6 +39,52 @@ void List(const Trials& trials, Bound start, Bound end, LineSink sink) {
             ++root;
             last = LastWithRoot(root);
         }
+    }
+}
+
+// As List, for trials that also walk a group of consecutive candidates through the table in
+// tiles, for the candidates whose table outgrows the first-level cache. Trials must also have
+//  - `static constexpr std::int64_t kTiledFromRoot`: the smallest root from which groups walk in
+//    tiles; below it each candidate walks alone, as in List;
+//  - `std::uint64_t Survivors(std::int64_t first, const std::int64_t* roots, int count) const`:
+//    bit k set when candidate first + k, of root roots[k], has no divisor among its trials, for
+//    1 <= count <= 64 consecutive candidates whose roots are at least 2 and ascend.
+// Each candidate keeps exactly the steps it takes alone; only the order in which the steps of
+// different candidates run changes, and the primes of a group are listed in ascending order
+// once the group is done.
+template <class Trials>
+void ListInTiles(const Trials& trials, Bound start, Bound end, LineSink sink) {
+    if (start <= 2 && 2 <= end) {
+        sink(ItemText(2));
+    }
+    std::int64_t root = RootOf(start);
+    std::int64_t last = LastWithRoot(root);
+    std::int64_t i = start;
+    for (; i <= end && root < Trials::kTiledFromRoot; ++i) {
+        if (root >= 2 && !trials.HasDivisor(i, root)) {
+            sink(ItemText(static_cast<Bound>(i)));
+        }
+        if (i == last) {
+            ++root;
+            last = LastWithRoot(root);
+        }
+    }
+    constexpr int kGroup = 64;
+    std::int64_t roots[kGroup];
+    while (i <= end) {
+        const int count = static_cast<int>(std::min<std::int64_t>(kGroup, end - i + 1));
+        for (int k = 0; k < count; ++k) {
+            roots[k] = root;
+            if (i + k == last) {
+                ++root;
+                last = LastWithRoot(root);
+            }
+        }
+        for (std::uint64_t survivors = trials.Survivors(i, roots, count); survivors != 0;
+             survivors &= survivors - 1) {
+            sink(ItemText(static_cast<Bound>(i + std::countr_zero(survivors))));
+        }
+        i += count;
     }
 }
 
