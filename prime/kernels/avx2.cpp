@@ -107,19 +107,8 @@ template <class Rotated, class Mask>
                             _mm256_min_epu32(smallest[2], smallest[3]));
 }
 
-[[gnu::always_inline]] inline bool AnyAtMost(__m256i values, __m256i limit) {
-    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_min_epu32(values, limit), values)) != 0;
-}
-
 [[gnu::always_inline]] inline bool AnyZero(__m256i values) {
     return _mm256_movemask_epi8(_mm256_cmpeq_epi32(values, _mm256_setzero_si256())) != 0;
-}
-
-// 2^(31 - L) - 1 for the divisors 128c .. 128c + 127 of block c >= 1, L = floor(log2 128c):
-// a divisor of the block divides the candidate exactly when its product is at most this.
-[[gnu::always_inline]] inline __m256i ThresholdOf(std::int64_t c) {
-    const int l = 7 + static_cast<int>(std::bit_width(static_cast<std::uint64_t>(c))) - 1;
-    return _mm256_set1_epi32(static_cast<int>((1U << (31 - l)) - 1U));
 }
 
 // Leaves each product as it is: blocks c >= 1, tested against one threshold.
@@ -152,7 +141,8 @@ template <class Rotated, class Mask>
                                                            std::int64_t c, std::int64_t limit,
                                                            Mask mask) {
     const __m256i top = _mm256_set1_epi32(static_cast<int>(limit));
-    __m256i least = _mm256_set1_epi32(-1);
+    const __m256i ones = _mm256_set1_epi32(-1);
+    __m256i smallest[4] = {ones, ones, ones, ones};
 #pragma GCC unroll 16
     for (int v = 0; v < kVectors; ++v) {
         const auto& [lowest, highest] = kVectorOffsetRange[static_cast<std::size_t>(v)];
@@ -164,28 +154,53 @@ template <class Rotated, class Mask>
             product = _mm256_or_si256(product,
                                       _mm256_cmpgt_epi32(LoadVector(kSlotOffsets.data(), v), top));
         }
-        least = _mm256_min_epu32(least, product);
+        smallest[v % 4] = _mm256_min_epu32(smallest[v % 4], product);
     }
-    return least;
+    return _mm256_min_epu32(_mm256_min_epu32(smallest[0], smallest[1]),
+                            _mm256_min_epu32(smallest[2], smallest[3]));
 }
 
-// Block 0, divisors 0 .. limit, each lane with its own mask (their floor(log2 j) differ).
+// ~(2^(31 - L) - 1) for the divisors 128c .. 128c + 127 of block c >= 1, L = floor(log2 128c):
+// a divisor of the block divides the candidate exactly when its product has none of these bits
+// (is below 2^(31 - L)).
+[[gnu::always_inline]] inline __m256i HighBitsOf(std::int64_t c) {
+    const int l = 7 + static_cast<int>(std::bit_width(static_cast<std::uint64_t>(c))) - 1;
+    return _mm256_set1_epi32(static_cast<int>(~((1U << (31 - l)) - 1U)));
+}
+
+// Per lane, zero when one of the lane's divisors divides the candidate, non-zero otherwise, so
+// that the hits of blocks in different bands of floor(log2 j) combine by their minimum. Block 0,
+// divisors 0 .. limit (limit <= 127): each slot with its own mask, as the floor(log2 j) of its
+// divisors differ.
 template <class Rotated>
-[[gnu::always_inline]] inline bool FirstBlockHasDivisor(const DivisorTable& table, const Rotated& x,
-                                                        std::int64_t limit) {
+[[gnu::always_inline]] inline __m256i ZeroBlockHits(const DivisorTable& table, const Rotated& x,
+                                                    std::int64_t limit = 127) {
     const std::uint32_t* masks = table.first_block_masks();
     const auto masked = [masks](int v, __m256i product) {
         return _mm256_and_si256(product, LoadVector(masks, v));
     };
     if (limit >= 127) {
-        return AnyZero(SmallestProducts(x, table.block(0), 0, masked));
+        return SmallestProducts(x, table.block(0), 0, masked);
     }
-    return AnyZero(SmallestProductsUpTo(x, table.block(0), 0, limit, masked));
+    return SmallestProductsUpTo(x, table.block(0), 0, limit, masked);
 }
 
-// How many blocks a step tests at once: one in the first steps below the block of r, where
-// most candidates that have a divisor there meet it, so that little is tested past it; then
-// kLongStep, so that the test and its branch weigh little on the long stretch down to block 0.
+// As ZeroBlockHits, for the divisors 128c .. 128c + limit of block c >= 1: one mask,
+// HighBitsOf(c), serves the smallest product of the block.
+template <class Rotated>
+[[gnu::always_inline]] inline __m256i BlockHits(const DivisorTable& table, const Rotated& x,
+                                                std::int64_t c, std::int64_t limit = 127) {
+    const __m256i smallest = limit >= 127
+                                 ? SmallestProducts(x, table.block(c), c, NoMask{})
+                                 : SmallestProductsUpTo(x, table.block(c), c, limit, NoMask{});
+    return _mm256_and_si256(smallest, HighBitsOf(c));
+}
+
+// The steps: the block of r, its lanes above r shut out; then kShortSteps steps of one block,
+// where most candidates that have a divisor below r meet it, so that little is tested past it;
+// then steps of kLongStep blocks, so that the test and its branch weigh little, down to the
+// last step, the blocks 3 or fewer .. 0. Which step a candidate takes at a block depends only
+// on the block and its root, so that a walk cut at any block and resumed takes the same steps.
 constexpr std::int64_t kShortSteps = 2;
 constexpr std::int64_t kLongStep = 4;
 
@@ -203,7 +218,7 @@ class Avx2Trials {
     // 8800, 1.04 at 9216, 1.25-1.34 from 10^4 up to the top.
     static constexpr std::int64_t kTiledFromRoot = 128 * 72;
 
-    // From the block that holds r, its lanes above r shut out, down to block 0.
+    // From the block that holds r down to block 0.
     bool HasDivisor(std::int64_t i, std::int64_t root) const {
         std::int64_t c = root / 128;
         return Steps(static_cast<std::uint32_t>(i), root, c, 0);
@@ -241,8 +256,7 @@ class Avx2Trials {
   private:
     // The steps of candidate i, of root `root`, from the one whose top block is c while c >= low
     // (the last may reach below low): true at the first that holds a divisor of i, else false
-    // with c left at the top block of the next step, -1 after block 0. The step at c depends on
-    // c and the root only, so that a walk cut at any low and resumed gives the same steps.
+    // with c left at the top block of the next step, -1 after block 0.
     [[gnu::always_inline]] bool Steps(std::uint32_t i, std::int64_t root, std::int64_t& c,
                                       std::int64_t low) const {
         if (i % 128 != 0) {
@@ -255,47 +269,36 @@ class Avx2Trials {
     [[gnu::always_inline]] bool Steps(const Rotated& x, std::int64_t root, std::int64_t& c,
                                       std::int64_t low) const {
         const std::int64_t first = root / 128;
-        if (first == 0) {
-            c = -1;
-            return FirstBlockHasDivisor(table_, x, root);
-        }
         if (c == first) {
-            if (AnyAtMost(SmallestProductsUpTo(x, table_.block(c), c, root - 128 * c, NoMask{}),
-                          ThresholdOf(c))) {
+            const std::int64_t limit = root - 128 * c;
+            if (AnyZero(c == 0 ? ZeroBlockHits(table_, x, limit)
+                               : BlockHits(table_, x, c, limit))) {
                 return true;
             }
             --c;
         }
-        const std::int64_t short_end = first - 1 - kShortSteps;
-        while (c >= 1 && c >= low) {
-            // The blocks c down to `band` share floor(log2 j), and so one threshold.
-            const auto band =
-                static_cast<std::int64_t>(std::bit_floor(static_cast<std::uint64_t>(c)));
-            const __m256i threshold = ThresholdOf(c);
-            for (; c > short_end && c >= band && c >= low; --c) {
-                if (AnyAtMost(SmallestProducts(x, table_.block(c), c, NoMask{}), threshold)) {
-                    return true;
-                }
-            }
-            for (; c - (kLongStep - 1) >= band && c >= low; c -= kLongStep) {
-                __m256i smallest = SmallestProducts(x, table_.block(c), c, NoMask{});
-                for (std::int64_t k = 1; k < kLongStep; ++k) {
-                    smallest = _mm256_min_epu32(
-                        smallest, SmallestProducts(x, table_.block(c - k), c - k, NoMask{}));
-                }
-                if (AnyAtMost(smallest, threshold)) {
-                    return true;
-                }
-            }
-            for (; c >= band && c >= low; --c) {
-                if (AnyAtMost(SmallestProducts(x, table_.block(c), c, NoMask{}), threshold)) {
-                    return true;
-                }
+        for (; c > first - 1 - kShortSteps && c >= 0 && c >= low; --c) {
+            if (AnyZero(c == 0 ? ZeroBlockHits(table_, x) : BlockHits(table_, x, c))) {
+                return true;
             }
         }
-        if (c == 0) {
+        for (; c >= kLongStep && c >= low; c -= kLongStep) {
+            __m256i hits = BlockHits(table_, x, c);
+            for (std::int64_t k = 1; k < kLongStep; ++k) {
+                hits = _mm256_min_epu32(hits, BlockHits(table_, x, c - k));
+            }
+            if (AnyZero(hits)) {
+                return true;
+            }
+        }
+        if (c >= 0 && c >= low) {
+            // The last step: blocks c .. 0, c < kLongStep.
+            __m256i hits = ZeroBlockHits(table_, x);
+            for (std::int64_t b = 1; b <= c; ++b) {
+                hits = _mm256_min_epu32(hits, BlockHits(table_, x, b));
+            }
             c = -1;
-            return FirstBlockHasDivisor(table_, x, 127);
+            return AnyZero(hits);
         }
         return false;
     }
