@@ -16,6 +16,7 @@
 #define PRIME_KERNEL_TARGET "avx2"
 #include "prime/kernels/target_begin.h"
 
+#include "prime/kernels/threshold_steps.h"
 #include "prime/kernels/walk.h"
 
 namespace prime::kernels {
@@ -107,10 +108,6 @@ template <class Rotated, class Mask>
                             _mm256_min_epu32(smallest[2], smallest[3]));
 }
 
-[[gnu::always_inline]] inline bool AnyZero(__m256i values) {
-    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(values, _mm256_setzero_si256())) != 0;
-}
-
 // Leaves each product as it is: blocks c >= 1, tested against one threshold.
 struct NoMask {
     [[gnu::always_inline]] __m256i operator()(int, __m256i product) const { return product; }
@@ -168,148 +165,56 @@ template <class Rotated, class Mask>
     return _mm256_set1_epi32(static_cast<int>(~((1U << (31 - l)) - 1U)));
 }
 
-// Per lane, zero when one of the lane's divisors divides the candidate, non-zero otherwise, so
-// that the hits of blocks in different bands of floor(log2 j) combine by their minimum. Block 0,
-// divisors 0 .. limit (limit <= 127): each slot with its own mask, as the floor(log2 j) of its
-// divisors differ.
-template <class Rotated>
-[[gnu::always_inline]] inline __m256i ZeroBlockHits(const DivisorTable& table, const Rotated& x,
-                                                    std::int64_t limit = 127) {
-    const std::uint32_t* masks = table.first_block_masks();
-    const auto masked = [masks](int v, __m256i product) {
-        return _mm256_and_si256(product, LoadVector(masks, v));
-    };
-    if (limit >= 127) {
-        return SmallestProducts(x, table.block(0), 0, masked);
-    }
-    return SmallestProductsUpTo(x, table.block(0), 0, limit, masked);
-}
+// The blocks as ThresholdSteps (threshold_steps.h) tests them.
+struct Avx2Blocks {
+    using Vector = __m256i;
+    template <bool kPerBlock>
+    using Rotated = RotatedCandidate<kPerBlock>;
 
-// As ZeroBlockHits, for the divisors 128c .. 128c + limit of block c >= 1: one mask,
-// HighBitsOf(c), serves the smallest product of the block.
-template <class Rotated>
-[[gnu::always_inline]] inline __m256i BlockHits(const DivisorTable& table, const Rotated& x,
-                                                std::int64_t c, std::int64_t limit = 127) {
-    const __m256i smallest = limit >= 127
-                                 ? SmallestProducts(x, table.block(c), c, NoMask{})
-                                 : SmallestProductsUpTo(x, table.block(c), c, limit, NoMask{});
-    return _mm256_and_si256(smallest, HighBitsOf(c));
-}
+    // Steps of 4 blocks: 512 divisors per test and branch. Long steps of 2 or 8 blocks measured
+    // no faster (README.md).
+    static constexpr std::int64_t kLongStep = 4;
+    // Tiles of 32 blocks of 512 bytes: half of a first-level cache of 32 KB, so that the tile
+    // stays in it while the candidates of a group walk it in turn.
+    static constexpr std::int64_t kTileBlocks = 32;
 
-// The steps: the block of r, its lanes above r shut out; then kShortSteps steps of one block,
-// where most candidates that have a divisor below r meet it, so that little is tested past it;
-// then steps of kLongStep blocks, so that the test and its branch weigh little, down to the
-// last step, the blocks 3 or fewer .. 0. Which step a candidate takes at a block depends only
-// on the block and its root, so that a walk cut at any block and resumed takes the same steps.
-constexpr std::int64_t kShortSteps = 2;
-constexpr std::int64_t kLongStep = 4;
-
-// The tiles of the walk in groups: 32 blocks of 512 bytes, half of a first-level cache of 32 KB,
-// so that the tile and the rest stay in it while the group's candidates walk it in turn.
-constexpr std::int64_t kTileBlocks = 32;
-
-class Avx2Trials {
-  public:
-    explicit Avx2Trials(const DivisorTable& table) : table_(table) {}
-
-    // From here on a candidate's table, 72 blocks (36 KB) and more, outgrows a first-level cache
-    // of 32 KB, and groups walk it in tiles (ListInTiles). Measured on an AMD EPYC (Zen 4 class),
-    // tiles against single candidates: 0.91 at r = 4096 (16 KB), 0.97 at 8192 (32 KB), 1.02 at
-    // 8800, 1.04 at 9216, 1.25-1.34 from 10^4 up to the top.
-    static constexpr std::int64_t kTiledFromRoot = 128 * 72;
-
-    // From the block that holds r down to block 0.
-    bool HasDivisor(std::int64_t i, std::int64_t root) const {
-        std::int64_t c = root / 128;
-        return Steps(static_cast<std::uint32_t>(i), root, c, 0);
+    // Block 0: each slot with its own mask, as the floor(log2 j) of its divisors differ.
+    template <class X>
+    [[gnu::always_inline]] static __m256i ZeroHits(const DivisorTable& table, const X& x,
+                                                   std::int64_t limit) {
+        const std::uint32_t* masks = table.first_block_masks();
+        const auto masked = [masks](int v, __m256i product) {
+            return _mm256_and_si256(product, LoadVector(masks, v));
+        };
+        if (limit >= 127) {
+            return SmallestProducts(x, table.block(0), 0, masked);
+        }
+        return SmallestProductsUpTo(x, table.block(0), 0, limit, masked);
     }
 
-    // The candidates first .. first + count - 1 walk the table tile by tile from the top, each
-    // tile by each candidate in turn, each candidate with exactly the steps of HasDivisor.
-    std::uint64_t Survivors(std::int64_t first, const std::int64_t* roots, int count) const {
-        std::int64_t next[64];  // the top block of each candidate's next step
-        for (int k = 0; k < count; ++k) {
-            next[k] = roots[k] / 128;
-        }
-        const std::uint64_t all = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-        std::uint64_t walking = all;
-        std::uint64_t composite = 0;
-        for (std::int64_t top = next[count - 1]; walking != 0; top -= kTileBlocks) {
-            const std::int64_t low = std::max<std::int64_t>(top - (kTileBlocks - 1), 0);
-            for (std::uint64_t left = walking; left != 0; left &= left - 1) {
-                const int k = std::countr_zero(left);
-                if (next[k] < low) {
-                    continue;
-                }
-                const std::uint64_t bit = std::uint64_t{1} << k;
-                if (Steps(static_cast<std::uint32_t>(first + k), roots[k], next[k], low)) {
-                    composite |= bit;
-                    walking &= ~bit;
-                } else if (next[k] < 0) {
-                    walking &= ~bit;
-                }
-            }
-        }
-        return all & ~composite;
+    // Block c >= 1: one mask, HighBitsOf(c), serves the smallest product of the block.
+    template <class X>
+    [[gnu::always_inline]] static __m256i Hits(const DivisorTable& table, const X& x,
+                                               std::int64_t c, std::int64_t limit) {
+        const __m256i smallest = limit >= 127
+                                     ? SmallestProducts(x, table.block(c), c, NoMask{})
+                                     : SmallestProductsUpTo(x, table.block(c), c, limit, NoMask{});
+        return _mm256_and_si256(smallest, HighBitsOf(c));
     }
 
-  private:
-    // The steps of candidate i, of root `root`, from the one whose top block is c while c >= low
-    // (the last may reach below low): true at the first that holds a divisor of i, else false
-    // with c left at the top block of the next step, -1 after block 0.
-    [[gnu::always_inline]] bool Steps(std::uint32_t i, std::int64_t root, std::int64_t& c,
-                                      std::int64_t low) const {
-        if (i % 128 != 0) {
-            return Steps(RotatedCandidate<false>(i), root, c, low);
-        }
-        return Steps(RotatedCandidate<true>(i), root, c, low);
+    [[gnu::always_inline]] static __m256i Min(__m256i a, __m256i b) {
+        return _mm256_min_epu32(a, b);
     }
 
-    template <class Rotated>
-    [[gnu::always_inline]] bool Steps(const Rotated& x, std::int64_t root, std::int64_t& c,
-                                      std::int64_t low) const {
-        const std::int64_t first = root / 128;
-        if (c == first) {
-            const std::int64_t limit = root - 128 * c;
-            if (AnyZero(c == 0 ? ZeroBlockHits(table_, x, limit)
-                               : BlockHits(table_, x, c, limit))) {
-                return true;
-            }
-            --c;
-        }
-        for (; c > first - 1 - kShortSteps && c >= 0 && c >= low; --c) {
-            if (AnyZero(c == 0 ? ZeroBlockHits(table_, x) : BlockHits(table_, x, c))) {
-                return true;
-            }
-        }
-        for (; c >= kLongStep && c >= low; c -= kLongStep) {
-            __m256i hits = BlockHits(table_, x, c);
-            for (std::int64_t k = 1; k < kLongStep; ++k) {
-                hits = _mm256_min_epu32(hits, BlockHits(table_, x, c - k));
-            }
-            if (AnyZero(hits)) {
-                return true;
-            }
-        }
-        if (c >= 0 && c >= low) {
-            // The last step: blocks c .. 0, c < kLongStep.
-            __m256i hits = ZeroBlockHits(table_, x);
-            for (std::int64_t b = 1; b <= c; ++b) {
-                hits = _mm256_min_epu32(hits, BlockHits(table_, x, b));
-            }
-            c = -1;
-            return AnyZero(hits);
-        }
-        return false;
+    [[gnu::always_inline]] static bool AnyZero(__m256i values) {
+        return _mm256_movemask_epi8(_mm256_cmpeq_epi32(values, _mm256_setzero_si256())) != 0;
     }
-
-    const DivisorTable& table_;
 };
 
 }  // namespace
 
 void ListAvx2(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
-    ListInTiles(Avx2Trials(table), start, end, sink);
+    ListInTiles(ThresholdSteps<Avx2Blocks>(table), start, end, sink);
 }
 
 }  // namespace prime::kernels

@@ -31,6 +31,7 @@
 #endif
 #include "prime/kernels/target_begin.h"
 
+#include "prime/kernels/threshold_steps.h"
 #include "prime/kernels/walk.h"
 
 namespace prime::kernels {
@@ -134,91 +135,68 @@ struct NoMask {
     [[gnu::always_inline]] __m512i operator()(int, __m512i product) const { return product; }
 };
 
-// 2^(31 - L) - 1 for the divisors 128c .. 128c + 127 of block c >= 1, L = floor(log2 128c):
-// a divisor of the block divides the candidate exactly when its product is at most this.
-[[gnu::always_inline]] inline __m512i ThresholdOf(std::int64_t c) {
+// ~(2^(31 - L) - 1) for the divisors 128c .. 128c + 127 of block c >= 1, L = floor(log2 128c):
+// a divisor of the block divides the candidate exactly when its product has none of these bits
+// (is below 2^(31 - L)).
+[[gnu::always_inline]] inline __m512i HighBitsOf(std::int64_t c) {
     const int l = 7 + static_cast<int>(std::bit_width(static_cast<std::uint64_t>(c))) - 1;
-    return _mm512_set1_epi32(static_cast<int>((1U << (31 - l)) - 1U));
+    return _mm512_set1_epi32(static_cast<int>(~((1U << (31 - l)) - 1U)));
 }
 
-[[gnu::always_inline]] inline bool AnyAtMost(__m512i values, __m512i limit) {
-    return _mm512_cmple_epu32_mask(values, limit) != 0;
-}
+// The blocks as ThresholdSteps (threshold_steps.h) tests them.
+struct Avx512Blocks {
+    using Vector = __m512i;
+    template <bool kPerBlock>
+    using Rotated = RotatedCandidate<kPerBlock>;
 
-// Block 0, divisors 0 .. limit, each lane with its own mask (their floor(log2 j) differ).
-template <class Rotated, class Within>
-[[gnu::always_inline]] inline bool FirstBlockHasDivisor(const DivisorTable& table, const Rotated& x,
-                                                        Within within) {
-    const std::uint32_t* masks = table.first_block_masks();
-    const auto masked = [masks](int v, __m512i product) {
-        return _mm512_and_si512(product, LoadVector(masks, v));
-    };
-    const __m512i least = SmallestProducts(x, table.block(0), 0, within, masked);
-    return _mm512_cmpeq_epi32_mask(least, _mm512_setzero_si512()) != 0;
-}
+    // Steps of 2 blocks: 256 divisors, 16 vectors, per test and branch.
+    static constexpr std::int64_t kLongStep = 4;
+    // Tiles of 32 blocks of 512 bytes: half of a first-level cache of 32 KB, so that the tile
+    // stays in it while the candidates of a group walk it in turn.
+    static constexpr std::int64_t kTileBlocks = 32;
 
-class Avx512Trials {
-  public:
-    explicit Avx512Trials(const DivisorTable& table) : table_(table) {}
-
-    // From the block that holds r, its lanes above r shut out, down to block 0. Between them,
-    // two blocks per step with one test, never across a power of two of the divisors (the
-    // blocks of a step share their threshold).
-    bool HasDivisor(std::int64_t i, std::int64_t root) const {
-        const auto candidate = static_cast<std::uint32_t>(i);
-        if (candidate % 128 != 0) {
-            return HasDivisor(RotatedCandidate<false>(candidate), root);
+    // Block 0: each slot with its own mask, as the floor(log2 j) of its divisors differ.
+    template <class X>
+    [[gnu::always_inline]] static __m512i ZeroHits(const DivisorTable& table, const X& x,
+                                                   std::int64_t limit) {
+        const std::uint32_t* masks = table.first_block_masks();
+        const auto masked = [masks](int v, __m512i product) {
+            return _mm512_and_si512(product, LoadVector(masks, v));
+        };
+        if (limit >= 127) {
+            return SmallestProducts(x, table.block(0), 0, All{}, masked);
         }
-        return HasDivisor(RotatedCandidate<true>(candidate), root);
+        return SmallestProducts(x, table.block(0), 0, Within(limit), masked);
     }
 
-  private:
-    template <class Rotated>
-    [[gnu::always_inline]] bool HasDivisor(const Rotated& x, std::int64_t root) const {
-        std::int64_t c = root / 128;
-        if (c == 0) {
-            return FirstBlockHasDivisor(table_, x, Within(root));
-        }
-        if (AnyAtMost(SmallestProducts(x, table_.block(c), c, Within(root - 128 * c), NoMask{}),
-                      ThresholdOf(c))) {
-            return true;
-        }
-        for (--c; c >= 1;) {
-            // The blocks c down to `low` share floor(log2 j).
-            const auto low =
-                static_cast<std::int64_t>(std::bit_floor(static_cast<std::uint64_t>(c)));
-            const __m512i threshold = ThresholdOf(c);
-            for (; c > low; c -= 2) {
-                const __m512i least = _mm512_min_epu32(
-                    SmallestProducts(x, table_.block(c), c, All{}, NoMask{}),
-                    SmallestProducts(x, table_.block(c - 1), c - 1, All{}, NoMask{}));
-                if (AnyAtMost(least, threshold)) {
-                    return true;
-                }
-            }
-            if (c == low) {
-                if (AnyAtMost(SmallestProducts(x, table_.block(c), c, All{}, NoMask{}),
-                              threshold)) {
-                    return true;
-                }
-                --c;
-            }
-        }
-        return FirstBlockHasDivisor(table_, x, All{});
+    // Block c >= 1: one mask, HighBitsOf(c), serves the smallest product of the block.
+    template <class X>
+    [[gnu::always_inline]] static __m512i Hits(const DivisorTable& table, const X& x,
+                                               std::int64_t c, std::int64_t limit) {
+        const __m512i smallest =
+            limit >= 127 ? SmallestProducts(x, table.block(c), c, All{}, NoMask{})
+                         : SmallestProducts(x, table.block(c), c, Within(limit), NoMask{});
+        return _mm512_and_si512(smallest, HighBitsOf(c));
     }
 
-    const DivisorTable& table_;
+    [[gnu::always_inline]] static __m512i Min(__m512i a, __m512i b) {
+        return _mm512_min_epu32(a, b);
+    }
+
+    [[gnu::always_inline]] static bool AnyZero(__m512i values) {
+        return _mm512_cmpeq_epi32_mask(values, _mm512_setzero_si512()) != 0;
+    }
 };
 
 }  // namespace
 
 #if defined(PRIME_AVX512_SIMDE)
 void ListAvx512Simde(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
-    List(Avx512Trials(table), start, end, sink);
+    ListInTiles(ThresholdSteps<Avx512Blocks>(table), start, end, sink);
 }
 #else
 void ListAvx512(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
-    List(Avx512Trials(table), start, end, sink);
+    ListInTiles(ThresholdSteps<Avx512Blocks>(table), start, end, sink);
 }
 #endif
 
