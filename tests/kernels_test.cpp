@@ -4,6 +4,7 @@
 // ("avx512") and through SIMDe ("avx512-simde"); elsewhere only the latter runs.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -39,6 +40,33 @@ std::vector<Bound> PlainListed(Bound start, Bound end) {
     return lines;
 }
 
+// The primes of [start, end] by a sieve of Eratosthenes over the range: an oracle independent of
+// trial division, fast enough for ranges that the plain method would take minutes over. The
+// listing's method lists exactly the primes of a range.
+std::vector<Bound> SievedPrimes(Bound start, Bound end) {
+    const auto top = static_cast<std::int64_t>(std::sqrt(static_cast<double>(end))) + 1;
+    std::vector<bool> small_composite(static_cast<std::size_t>(top + 1), false);
+    std::vector<bool> composite(static_cast<std::size_t>(end - start + 1), false);
+    for (std::int64_t p = 2; p <= top; ++p) {
+        if (small_composite[static_cast<std::size_t>(p)]) {
+            continue;
+        }
+        for (std::int64_t m = p * p; m <= top; m += p) {
+            small_composite[static_cast<std::size_t>(m)] = true;
+        }
+        for (std::int64_t m = std::max(p * p, (start + p - 1) / p * p); m <= end; m += p) {
+            composite[static_cast<std::size_t>(m - start)] = true;
+        }
+    }
+    std::vector<Bound> primes;
+    for (std::int64_t i = std::max<std::int64_t>(start, 2); i <= end; ++i) {
+        if (!composite[static_cast<std::size_t>(i - start)]) {
+            primes.push_back(static_cast<Bound>(i));
+        }
+    }
+    return primes;
+}
+
 // A kernel under test: one of the build's, or (no kernel) the AVX-512 kernel built against
 // SIMDe.
 struct TestedKernel {
@@ -46,6 +74,9 @@ struct TestedKernel {
     std::optional<Kernel> kernel;
     bool supported;
     bool emulated;  // through SIMDe: many times slower, so some tests take a sample
+    // How much shorter than for the AVX2 kernel the long ranges are, so that each kernel's share
+    // of the run stays about the same: 1 for the vectors of 8 and 16, more for the others.
+    int slowness;
 };
 
 void PrintTo(const TestedKernel& kernel, std::ostream* out) {
@@ -55,9 +86,11 @@ void PrintTo(const TestedKernel& kernel, std::ostream* out) {
 std::vector<TestedKernel> TestedKernels() {
     std::vector<TestedKernel> tested;
     for (const Kernel kernel : AllKernels()) {
-        tested.push_back({std::string(KernelName(kernel)), kernel, KernelSupported(kernel), false});
+        const bool wide = kernel == Kernel::kAvx2 || kernel == Kernel::kAvx512;
+        tested.push_back({std::string(KernelName(kernel)), kernel, KernelSupported(kernel), false,
+                          wide ? 1 : 10});
     }
-    tested.push_back({"avx512-simde", std::nullopt, true, true});
+    tested.push_back({"avx512-simde", std::nullopt, true, true, 50});
     return tested;
 }
 
@@ -130,6 +163,45 @@ TEST_P(KernelTest, LongRanges) {
     }
 }
 
+// Long ranges against the sieve, where the plain method would be too slow: low, across the
+// root from which the AVX2 and AVX-512 kernels walk groups of candidates through the table in
+// tiles (9216, at LastWithRoot(9215) = 84,943,440), high in the middle, and at the top.
+TEST_P(KernelTest, LongRangesAgreeWithASieve) {
+    const std::int64_t length = 1'000'000 / GetParam().slowness;
+    const std::int64_t tiled_from = kernels::LastWithRoot(9215);
+    for (const std::int64_t start :
+         {std::int64_t{0}, tiled_from - length / 2, std::int64_t{1'000'000'000}, kMax - length}) {
+        const auto first = static_cast<Bound>(start);
+        const auto last = static_cast<Bound>(start + length);
+        ASSERT_EQ(Listed(first, last), SievedPrimes(first, last))
+            << GetParam().name << " on [" << first << ", " << last << "]";
+    }
+}
+
+// The edges of the walk in tiles (AVX2, AVX-512: groups of 64 consecutive candidates from root
+// 9216 on, each candidate with its own steps, tiles of 32 blocks of 128 divisors from the
+// group's largest root down). Tables of 72 to 363 blocks span 3 to 12 tiles; the root steps
+// inside a group at various places (the group starts where the range does); the steps of four
+// blocks straddle a tile's edge for some roots and not others, so the spread of roots takes
+// both; partial groups come last in a range, at the largest Bound too.
+TEST_P(KernelTest, TiledWalkEdges) {
+    std::vector<std::pair<Bound, Bound>> ranges;
+    for (const std::int64_t k :
+         {9215, 9216, 9217, 9300, 12'345, 16'383, 16'384, 23'170, 32'767, 32'768, 40'000, 46'339}) {
+        const std::int64_t step = kernels::LastWithRoot(k);
+        for (const std::int64_t before : {1, 2, 33, 63, 64, 65}) {
+            if (!GetParam().emulated || before == 33) {
+                ranges.emplace_back(static_cast<Bound>(step - before + 1),
+                                    static_cast<Bound>(step + 100));
+            }
+        }
+    }
+    for (const Bound length : {1, 63, 64, 65, 127, 128, 129, 1000}) {
+        ranges.emplace_back(kMax - length, kMax);
+    }
+    ExpectSameAsPlain(ranges);
+}
+
 // The walk ends cleanly at the largest Bound whatever the range's length, and the largest
 // Bound itself (a prime) is listed.
 TEST_P(KernelTest, RangesEndingAtTheLargestBound) {
@@ -145,7 +217,7 @@ TEST_P(KernelTest, RangesEndingAtTheLargestBound) {
 // Around the candidates k*k + k, after which the root steps from k to k + 1: all the
 // small k, where the blocks of a vector step cover the whole of a candidate's trials, a spread
 // of k over the whole range, and the largest.
-TEST_P(KernelTest, AroundTheStepsOfTheFirstDivisor) {
+TEST_P(KernelTest, AroundTheStepsOfTheRoot) {
     std::vector<std::int64_t> roots;
     for (std::int64_t k = 1; k <= 200; ++k) {
         roots.push_back(k);
