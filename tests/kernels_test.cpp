@@ -286,7 +286,8 @@ TEST(DivisorTableTest, MaskTestAgreesWithTheRemainderForEveryDivisor) {
 //    multiples of d taking the products 0 .. floor((2^32 - 1) / d);
 //  - a candidate that 2^s does not divide is rotated to at least 2^(32 - s), so a multiple of d
 //    among those has a quotient, its product, of at least T;
-//  - every block from 128 on has one L, so one T serves it; block 0's masks are ~(T - 1).
+//  - every block from 128 on has one L, so one T serves it, its high bits ~(T - 1); block 0's
+//    masks are ~(T - 1) of each divisor.
 // And the table holds, in each divisor's slot, the inverse of its odd part.
 TEST(DivisorTableTest, ThresholdTestInequalitiesHoldForEveryDivisor) {
     const kernels::DivisorTable table(kMax, kernels::Layout::kByThreshold128);
@@ -309,6 +310,8 @@ TEST(DivisorTableTest, ThresholdTestInequalitiesHoldForEveryDivisor) {
         if (j >= 128) {
             ASSERT_EQ(std::bit_width(static_cast<std::uint64_t>(j / 128 * 128)),
                       std::bit_width(divisor))
+                << "divisor " << j;
+            ASSERT_EQ(kernels::BlockHighBits(j / 128), ~static_cast<std::uint32_t>(t - 1))
                 << "divisor " << j;
         } else {
             ASSERT_EQ(table.mask(j), ~static_cast<std::uint32_t>(t - 1)) << "divisor " << j;

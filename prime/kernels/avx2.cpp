@@ -157,12 +157,9 @@ template <class Rotated, class Mask>
                             _mm256_min_epu32(smallest[2], smallest[3]));
 }
 
-// ~(2^(31 - L) - 1) for the divisors 128c .. 128c + 127 of block c >= 1, L = floor(log2 128c):
-// a divisor of the block divides the candidate exactly when its product has none of these bits
-// (is below 2^(31 - L)).
+// kBlockHighBits of block c >= 1, broadcast: read from memory, the broadcast is a load alone.
 [[gnu::always_inline]] inline __m256i HighBitsOf(std::int64_t c) {
-    const int l = 7 + static_cast<int>(std::bit_width(static_cast<std::uint64_t>(c))) - 1;
-    return _mm256_set1_epi32(static_cast<int>(~((1U << (31 - l)) - 1U)));
+    return _mm256_set1_epi32(static_cast<int>(BlockHighBits(c)));
 }
 
 // The blocks as ThresholdSteps (threshold_steps.h) tests them.

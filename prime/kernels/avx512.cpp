@@ -135,11 +135,10 @@ struct NoMask {
     [[gnu::always_inline]] __m512i operator()(int, __m512i product) const { return product; }
 };
 
-// ~(2^(31 - L) - 1) for the divisors 128c .. 128c + 127 of block c >= 1, L = floor(log2 128c):
-// a divisor of the block divides the candidate exactly when its product has none of these bits
-// (is below 2^(31 - L)).
+// BlockHighBits(c) of block c >= 1, broadcast, computed from c: read from kBlockHighBits and
+// broadcast from memory, as the AVX2 kernel does, it listed [0, 10^6] 3% slower on Zen 4.
 [[gnu::always_inline]] inline __m512i HighBitsOf(std::int64_t c) {
-    const int l = 7 + static_cast<int>(std::bit_width(static_cast<std::uint64_t>(c))) - 1;
+    const int l = 6 + static_cast<int>(std::bit_width(static_cast<std::uint64_t>(c)));
     return _mm512_set1_epi32(static_cast<int>(~((1U << (31 - l)) - 1U)));
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -116,6 +117,24 @@ alignas(64) inline constexpr std::array<std::int32_t, 128> kSlotOffsets = [] {
     }
     return offsets;
 }();
+
+// The bits that no product of a divisor of block c >= 1 of Layout::kByThreshold128 reaches when
+// the divisor divides the candidate, by bit_width(c) (1 .. 9 for every block of a table): the
+// divisors 128c .. 128c + 127 share L = floor(log2 128c) = 6 + bit_width(c), and a divisor
+// divides exactly when its product is below 2^(31 - L), so has none of the bits ~(2^(31 - L) - 1)
+// (README.md).
+inline constexpr auto kBlockHighBits = [] {
+    std::array<std::uint32_t, 10> bits{};
+    for (int w = 1; w < 10; ++w) {
+        bits[static_cast<std::size_t>(w)] = ~((1U << (31 - (6 + w))) - 1U);
+    }
+    return bits;
+}();
+
+// kBlockHighBits of block c. Precondition: 1 <= c < 512.
+constexpr std::uint32_t BlockHighBits(std::int64_t c) {
+    return kBlockHighBits[static_cast<std::size_t>(std::bit_width(static_cast<std::uint64_t>(c)))];
+}
 
 // How far each lane of the last vector of kLanes slots of a block (slots 128 - kLanes .. 127)
 // rotates the candidate, the one vector whose lanes differ in their power of two: row 0 for
