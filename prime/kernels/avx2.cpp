@@ -23,7 +23,7 @@ namespace prime::kernels {
 
 namespace {
 
-// A block of Layout::kSorted128 is 16 vectors of 8 slots: vectors 0-7 hold the odd divisors,
+// A block of Layout::kByThreshold128 is 16 vectors of 8 slots: vectors 0-7 hold the odd divisors,
 // 8-11 those with one factor 2, 12-13 two, 14 three, and vector 15 the rest, whose powers of
 // two differ from lane to lane: 4, 4, 4, 4, 5, 5, 6 and, in lane 7, that of 128c.
 constexpr int kVectors = 16;

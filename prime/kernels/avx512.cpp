@@ -15,6 +15,7 @@
 #include <immintrin.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -41,7 +42,7 @@ namespace {
 // A mask register's 16 lanes.
 using Lanes = std::uint16_t;
 
-// A block of Layout::kSorted128 is 8 vectors of 16 slots: vectors 0-3 hold the odd divisors,
+// A block of Layout::kByThreshold128 is 8 vectors of 16 slots: vectors 0-3 hold the odd divisors,
 // 4-5 those with one factor 2, 6 two, and vector 7 the rest, whose powers of two differ from
 // lane to lane: 3 (8 lanes), 4 (4), 5 (2), 6 and, in lane 15, that of 128c.
 constexpr int kVectors = 8;

@@ -4,10 +4,16 @@
 // inline into each other. Without PRIME_KERNEL_TARGET defined the region is compiled for the
 // build's own target (the tests' SIMDe build of the AVX-512 kernel, which runs anywhere).
 //
+//     #include <algorithm>  // every standard header, the region's included ones' too
 //     #define PRIME_KERNEL_TARGET "avx2"
 //     #include "prime/kernels/target_begin.h"
-//     ... includes and code of the kernel ...
+//     #include "prime/kernels/walk.h"
+//     ... code of the kernel ...
 //     #include "prime/kernels/target_end.h"
+//
+// A standard header first included inside the region would declare its functions with the
+// target too, which clang refuses for those already declared without it: so every standard
+// header that the region's code, or a header included inside the region, needs comes before.
 //
 // No include guard: each kernel's file opens one region.
 
