@@ -279,8 +279,8 @@ TEST(DivisorTableTest, MaskTestAgreesWithTheRemainderForEveryDivisor) {
 }
 
 // The inequalities that the test by threshold (Layout::kByThreshold128, README.md) rests on, for
-// every divisor of the table made for the largest Bound, the last block's fillers above the
-// root included: for j = 2^s * d (d odd), L = floor(log2 j), T = 2^(31 - L) and i < 2^31,
+// every divisor of the table made for the largest Bound, the divisors above the root in its
+// last block included: for j = 2^s * d (d odd), L = floor(log2 j), T = 2^(31 - L) and i < 2^31,
 //  - every quotient i / j lies below T, so a multiple of j gives a product below T;
 //  - every product of a non-multiple of d is at least T: floor((2^32 - 1) / d) >= T - 1, the
 //    multiples of d taking the products 0 .. floor((2^32 - 1) / d);
@@ -288,7 +288,7 @@ TEST(DivisorTableTest, MaskTestAgreesWithTheRemainderForEveryDivisor) {
 //    among those has a quotient, its product, of at least T;
 //  - every block from 128 on has one L, so one T serves it, its high bits ~(T - 1); block 0's
 //    masks are ~(T - 1) of each divisor.
-// And the table holds, in each divisor's slot, the inverse of its odd part.
+// And the table holds, in the slot of each divisor up to the root, the inverse of its odd part.
 TEST(DivisorTableTest, ThresholdTestInequalitiesHoldForEveryDivisor) {
     const kernels::DivisorTable table(kMax, kernels::Layout::kByThreshold128);
     const std::int64_t last = (table.root() / 128 + 1) * 128 - 1;
@@ -299,8 +299,10 @@ TEST(DivisorTableTest, ThresholdTestInequalitiesHoldForEveryDivisor) {
         const std::uint64_t d = divisor >> s;
         const int l = static_cast<int>(std::bit_width(divisor)) - 1;
         const std::uint64_t t = std::uint64_t{1} << (31 - l);
-        ASSERT_EQ(table.inverse(j), kernels::InverseOfOdd(static_cast<std::uint32_t>(d)));
-        ASSERT_EQ(static_cast<std::uint32_t>(table.inverse(j) * d), 1U) << "inverse of " << d;
+        if (j <= table.root()) {
+            ASSERT_EQ(table.inverse(j), kernels::InverseOfOdd(static_cast<std::uint32_t>(d)));
+            ASSERT_EQ(static_cast<std::uint32_t>(table.inverse(j) * d), 1U) << "inverse of " << d;
+        }
         ASSERT_LT(static_cast<std::uint64_t>(kMax) / divisor, t) << "divisor " << j;
         ASSERT_GE(0xFFFFFFFFULL / d, t - 1) << "divisor " << j;
         if (s >= 1) {
@@ -365,8 +367,9 @@ TEST(DivisorTableTest, SortedSlotsHoldEveryOffsetOnce) {
     EXPECT_EQ(seen, std::vector<int>(128, 1));
 }
 
-// The fillers below divisor 2, and above the root in the last block of Layout::kByMask4, pass the
-// test by mask for no candidate that has trials (i >= 3).
+// The fillers below divisor 2, and above the root in the last block of Layout::kByMask4 and in
+// block 0 of Layout::kByThreshold128, pass the test by mask for no candidate that has trials
+// (i >= 3).
 TEST(DivisorTableTest, FillersNeverDivide) {
     const kernels::DivisorTable runs(1000, kernels::Layout::kByMask4);  // RootOf(1000) = 32
     const kernels::DivisorTable sorted(1000, kernels::Layout::kByThreshold128);
@@ -377,8 +380,9 @@ TEST(DivisorTableTest, FillersNeverDivide) {
     for (std::int64_t j = 33; j < 36; ++j) {
         fillers.emplace_back(&runs, j);
     }
-    fillers.emplace_back(&sorted, 0);
-    fillers.emplace_back(&sorted, 1);
+    for (const std::int64_t j : {0, 1, 33, 64, 100, 127}) {
+        fillers.emplace_back(&sorted, j);
+    }
     for (const auto& [table, j] : fillers) {
         for (const std::uint32_t i : {3U, 4U, 1U << 30, static_cast<std::uint32_t>(kMax)}) {
             EXPECT_NE((i * table->inverse(j)) & table->mask(j), 0U) << "filler " << j;

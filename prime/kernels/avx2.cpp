@@ -113,21 +113,6 @@ struct NoMask {
     [[gnu::always_inline]] __m256i operator()(int, __m256i product) const { return product; }
 };
 
-// The smallest and largest offset (kSlotOffsets) in each vector of a block.
-constexpr auto kVectorOffsetRange = [] {
-    std::array<std::array<std::int32_t, 2>, kVectors> range{};
-    for (int v = 0; v < kVectors; ++v) {
-        range[static_cast<std::size_t>(v)] = {1000, -1};
-        for (int k = 8 * v; k < 8 * v + 8; ++k) {
-            const std::int32_t offset = kSlotOffsets[static_cast<std::size_t>(k)];
-            auto& [least, most] = range[static_cast<std::size_t>(v)];
-            least = std::min(least, offset);
-            most = std::max(most, offset);
-        }
-    }
-    return range;
-}();
-
 // As SmallestProducts, for the divisors 128c .. 128c + limit only: a vector whose offsets all
 // lie above limit is left out, and lanes above limit in the others get all ones, which neither
 // test passes. How many vectors are left out changes only with r, so the branches are
@@ -142,7 +127,7 @@ template <class Rotated, class Mask>
     __m256i smallest[4] = {ones, ones, ones, ones};
 #pragma GCC unroll 16
     for (int v = 0; v < kVectors; ++v) {
-        const auto& [lowest, highest] = kVectorOffsetRange[static_cast<std::size_t>(v)];
+        const auto& [lowest, highest] = kVectorOffsetRange<8>[static_cast<std::size_t>(v)];
         if (lowest > limit) {
             continue;
         }

@@ -101,34 +101,47 @@ class RotatedCandidate {
     __m512i mixed_;
 };
 
-// The products of the candidate with the inverses of block c, their smallest per lane. Lanes
-// outside `within(v)` get all ones, which neither test passes; `mask` then applies block 0's
-// masks, or NoMask.
-template <class Rotated, class Within, class Mask>
+// The products of the candidate with the inverses of block c, their smallest per lane, each
+// product first passed through `mask` (block 0's masks, or NoMask).
+template <class Rotated, class Mask>
 [[gnu::always_inline]] inline __m512i SmallestProducts(const Rotated& x, const std::uint32_t* block,
-                                                       std::int64_t c, Within within, Mask mask) {
-    const __m512i ones = _mm512_set1_epi32(-1);
+                                                       std::int64_t c, Mask mask) {
     __m512i smallest[2];
 #pragma GCC unroll 16
     for (int v = 0; v < kVectors; ++v) {
-        const __m512i product = mask(
-            v, _mm512_mask_mullo_epi32(ones, within(v), x.ForVector(v, c), LoadVector(block, v)));
+        const __m512i product =
+            mask(v, _mm512_mullo_epi32(x.ForVector(v, c), LoadVector(block, v)));
         smallest[v % 2] = v < 2 ? product : _mm512_min_epu32(smallest[v % 2], product);
     }
     return _mm512_min_epu32(smallest[0], smallest[1]);
 }
 
-// Every lane.
-struct All {
-    [[gnu::always_inline]] Lanes operator()(int) const { return static_cast<Lanes>(0xFFFF); }
-};
-
-// The lanes whose offset is at most `limit`.
-[[gnu::always_inline]] inline auto Within(std::int64_t limit) {
+// As SmallestProducts, for the divisors 128c .. 128c + limit only: a vector whose offsets all
+// lie above limit is left out, and lanes above limit in the others get all ones, which neither
+// test passes. How many
+// vectors are left out changes only with r, so the branches are predicted.
+template <class Rotated, class Mask>
+[[gnu::always_inline]] inline __m512i SmallestProductsUpTo(const Rotated& x,
+                                                           const std::uint32_t* block,
+                                                           std::int64_t c, std::int64_t limit,
+                                                           Mask mask) {
     const __m512i top = _mm512_set1_epi32(static_cast<int>(limit));
-    return [top](int v) {
-        return static_cast<Lanes>(_mm512_cmple_epu32_mask(LoadVector(kSlotOffsets.data(), v), top));
-    };
+    const __m512i ones = _mm512_set1_epi32(-1);
+    __m512i smallest[2] = {ones, ones};
+#pragma GCC unroll 16
+    for (int v = 0; v < kVectors; ++v) {
+        const auto& [lowest, highest] = kVectorOffsetRange<16>[static_cast<std::size_t>(v)];
+        if (lowest > limit) {
+            continue;
+        }
+        const Lanes within = highest > limit ? static_cast<Lanes>(_mm512_cmple_epu32_mask(
+                                                   LoadVector(kSlotOffsets.data(), v), top))
+                                             : static_cast<Lanes>(0xFFFF);
+        smallest[v % 2] = _mm512_min_epu32(
+            smallest[v % 2], mask(v, _mm512_mask_mullo_epi32(ones, within, x.ForVector(v, c),
+                                                             LoadVector(block, v))));
+    }
+    return _mm512_min_epu32(smallest[0], smallest[1]);
 }
 
 // Leaves each product as it is: blocks c >= 1, tested against one threshold.
@@ -164,18 +177,18 @@ struct Avx512Blocks {
             return _mm512_and_si512(product, LoadVector(masks, v));
         };
         if (limit >= 127) {
-            return SmallestProducts(x, table.block(0), 0, All{}, masked);
+            return SmallestProducts(x, table.block(0), 0, masked);
         }
-        return SmallestProducts(x, table.block(0), 0, Within(limit), masked);
+        return SmallestProductsUpTo(x, table.block(0), 0, limit, masked);
     }
 
     // Block c >= 1: one mask, HighBitsOf(c), serves the smallest product of the block.
     template <class X>
     [[gnu::always_inline]] static __m512i Hits(const DivisorTable& table, const X& x,
                                                std::int64_t c, std::int64_t limit) {
-        const __m512i smallest =
-            limit >= 127 ? SmallestProducts(x, table.block(c), c, All{}, NoMask{})
-                         : SmallestProducts(x, table.block(c), c, Within(limit), NoMask{});
+        const __m512i smallest = limit >= 127
+                                     ? SmallestProducts(x, table.block(c), c, NoMask{})
+                                     : SmallestProductsUpTo(x, table.block(c), c, limit, NoMask{});
         return _mm512_and_si512(smallest, HighBitsOf(c));
     }
 

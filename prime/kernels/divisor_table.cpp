@@ -58,28 +58,26 @@ DivisorTable::DivisorTable(Bound end, Layout layout)
     const auto misalignment = reinterpret_cast<std::uintptr_t>(storage_.data()) % 64 / 4;
     base_ = storage_.data() + (16 - misalignment) % 16 + before;
 
-    const std::int64_t first = by_mask ? -kFillBlocks * width : 0;
-    for (std::int64_t j = first; j < blocks * width; ++j) {
-        // Fillers, for j < 2: inverse 1 and mask all ones, which no candidate with trials
-        // (i >= 3) passes in either test: i * 1 & ~0 = i != 0.
-        std::uint32_t inverse = 1U;
-        std::uint32_t mask = ~0U;
-        if (j >= 2) {
-            const auto divisor = static_cast<std::uint32_t>(j);
-            const int s = std::countr_zero(divisor);
-            const std::uint32_t odd = divisor >> s;
-            inverse = InverseOfOdd(odd);
-            if (by_mask) {
-                mask = ((1U << s) - 1U) | HighMask(static_cast<int>(std::bit_width(odd)) - 1);
-            } else {
-                mask = HighMask(static_cast<int>(std::bit_width(divisor)) - 1);
-            }
-        }
-        base_[Index(j)] = inverse;
+    // Fillers everywhere first, for j < 2 and above the root: inverse 1 and mask all ones,
+    // which no candidate with trials (i >= 3) passes by mask: i * 1 & ~0 = i != 0. (The kernels
+    // shut out the lanes above the root.) Then only the root's divisors take an inverse, so that
+    // a short listing low down makes a small table quickly.
+    std::uint32_t* const words = base_ - before;
+    for (std::int64_t w = 0; w < before + blocks * block_words_; ++w) {
+        const bool is_mask = by_mask ? w % 8 >= 4 : w < kSortedWidth;
+        words[w] = is_mask ? ~0U : 1U;
+    }
+    for (std::int64_t j = 2; j <= root_; ++j) {
+        const auto divisor = static_cast<std::uint32_t>(j);
+        const int s = std::countr_zero(divisor);
+        const std::uint32_t odd = divisor >> s;
+        base_[Index(j)] = InverseOfOdd(odd);
         if (by_mask) {
-            base_[Index(j) + 4] = mask;
+            base_[Index(j) + 4] =
+                ((1U << s) - 1U) | HighMask(static_cast<int>(std::bit_width(odd)) - 1);
         } else if (j < kSortedWidth) {
-            base_[Index(j) - kSortedWidth] = mask;
+            base_[Index(j) - kSortedWidth] =
+                HighMask(static_cast<int>(std::bit_width(divisor)) - 1);
         }
     }
 }

@@ -3,6 +3,7 @@
 // integers only. The tests and their proofs are in prime/kernels/README.md.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -116,6 +117,21 @@ alignas(64) inline constexpr std::array<std::int32_t, 128> kSlotOffsets = [] {
         offsets[static_cast<std::size_t>(k)] = DivisorTable::SortedOffset(k);
     }
     return offsets;
+}();
+
+// The smallest and largest offset (kSlotOffsets) in each vector of kLanes slots of a block, so
+// that a kernel can leave out the vectors of the block of r that lie wholly above r.
+template <std::size_t kLanes>
+inline constexpr auto kVectorOffsetRange = [] {
+    std::array<std::array<std::int32_t, 2>, 128 / kLanes> range{};
+    for (std::size_t v = 0; v < 128 / kLanes; ++v) {
+        range[v] = {1000, -1};
+        for (std::size_t k = kLanes * v; k < kLanes * (v + 1); ++k) {
+            range[v][0] = std::min(range[v][0], kSlotOffsets[k]);
+            range[v][1] = std::max(range[v][1], kSlotOffsets[k]);
+        }
+    }
+    return range;
 }();
 
 // The bits that no product of a divisor of block c >= 1 of Layout::kByThreshold128 reaches when
