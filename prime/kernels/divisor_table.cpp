@@ -3,6 +3,7 @@
 
 #include "prime/kernels/divisor_table.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -53,19 +54,20 @@ DivisorTable::DivisorTable(Bound end, Layout layout)
     const std::int64_t blocks = root_ / width + 1;
     // kByMask4: the fillers below block 0; kByThreshold128: the masks of block 0.
     const std::int64_t before = by_mask ? kFillBlocks * block_words_ : kSortedWidth;
-    // 16 more words than the blocks need, to start block 0 on a 64-byte boundary.
-    storage_.assign(static_cast<std::size_t>(before + blocks * block_words_ + 16), 0U);
-    const auto misalignment = reinterpret_cast<std::uintptr_t>(storage_.data()) % 64 / 4;
-    base_ = storage_.data() + (16 - misalignment) % 16 + before;
-
     // Fillers everywhere first, for j < 2 and above the root: inverse 1 and mask all ones,
     // which no candidate with trials (i >= 3) passes by mask: i * 1 & ~0 = i != 0. (The kernels
     // shut out the lanes above the root.) Then only the root's divisors take an inverse, so that
-    // a short listing low down makes a small table quickly.
-    std::uint32_t* const words = base_ - before;
-    for (std::int64_t w = 0; w < before + blocks * block_words_; ++w) {
-        const bool is_mask = by_mask ? w % 8 >= 4 : w < kSortedWidth;
-        words[w] = is_mask ? ~0U : 1U;
+    // a short listing low down makes its table quickly. 16 more words than the blocks need, to
+    // start block 0 on a 64-byte boundary.
+    storage_.assign(static_cast<std::size_t>(before + blocks * block_words_ + 16), 1U);
+    const auto misalignment = reinterpret_cast<std::uintptr_t>(storage_.data()) % 64 / 4;
+    base_ = storage_.data() + (16 - misalignment) % 16 + before;
+    if (by_mask) {
+        for (std::int64_t b = -kFillBlocks; b < blocks; ++b) {
+            std::fill_n(base_ + b * block_words_ + 4, 4, ~0U);
+        }
+    } else {
+        std::fill_n(base_ - kSortedWidth, kSortedWidth, ~0U);
     }
     for (std::int64_t j = 2; j <= root_; ++j) {
         const auto divisor = static_cast<std::uint32_t>(j);
