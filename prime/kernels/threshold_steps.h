@@ -41,7 +41,7 @@ class ThresholdSteps {
     // From here on a candidate's table, 72 blocks (36 KB) and more, outgrows a first-level cache
     // of 32 KB, and groups walk it in tiles (ListInTiles). Measured with the AVX2 kernel on an
     // AMD EPYC (Zen 4 class), tiles against single candidates: 0.91 at r = 4096 (16 KB), 0.97
-    // at 8192 (32 KB), 1.02 at 8800, 1.04 at 9216, 1.25-1.34 from 10^4 up to the top.
+    // at 8192 (32 KB), 1.02 at 8800, 1.04 at 9216, 1.11-1.37 from 10^4 up to the top.
     static constexpr std::int64_t kTiledFromRoot = std::int64_t{128} * 72;
 
     explicit ThresholdSteps(const DivisorTable& table) : table_(table) {}
