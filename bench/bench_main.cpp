@@ -32,15 +32,14 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    bench::RegisterListingBenchmarks();
+    bench::ListingBenchmarks listing;
     const bench::WindowBenchmarks window(argc, argv);
 
     KeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    bench::PrintListingSummary(reporter.Kept());
+    listing.Print();
     bench::PrintWindowSummary(reporter.Kept());
-    bench::PrintWholeRangeEstimate();
     return 0;
 }

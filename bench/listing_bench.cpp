@@ -1,18 +1,23 @@
 #include "bench/listing_bench.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <limits>
-#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "bench/core_check.h"
+#include <benchmark/benchmark.h>
+
+#include "bench/core_rates.h"
+#include "bench/seconds.h"
 #include "bench/trial_count.h"
-#include "prime/kernels/divisor_table.h"
 #include "prime/kernels/kernels.h"
 #include "prime/plain_listing.h"
 
@@ -21,238 +26,429 @@ namespace {
 
 using prime::Bound;
 using prime::Kernel;
+using Chunk = ListingBenchmarks::Chunk;
+using Measurement = ListingBenchmarks::Measurement;
 
 constexpr Bound kMax = std::numeric_limits<Bound>::max();
+
+// Chunks per measurement: enough for a median and quartiles that a few slow chunks leave alone.
+constexpr int kChunks = 15;
+
+// What one chunk of a root-size band costs the plain method: about 0.4 s on a 2.6 GHz Zen 4
+// core, which makes a trial in about 1.7 ns.
+constexpr std::int64_t kChunkTrials = 230'000'000;
+constexpr double kChunkPlainSeconds = 0.4;
 
 struct Span {
     const char* label;
     Bound start;
     Bound end;
-    // Whether one pass of a kernel takes a large part of a second, and the plain method tens of
-    // seconds: then each pass is timed on its own.
-    bool large;
 };
 
 constexpr Span kSpans[] = {
-    {"[0,10^6]", 0, 1'000'000, false},
-    {"[0,10^7]", 0, 10'000'000, true},
-    {"[2^31-5*10^5,2^31-1]", kMax - 500'000 + 1, kMax, true},
+    {"[0,10^6]", 0, 1'000'000},
+    {"[0,10^7]", 0, 10'000'000},
+    {"[2^31-5*10^5,2^31-1]", kMax - 500'000 + 1, kMax},
 };
 
-// A variant: the plain method (no kernel) or one kernel.
-using Variant = std::optional<Kernel>;
+// The bands of the root-size table: the exponent e of the roots' centre 2^e; the candidates lie
+// near 2^(2e).
+struct RootBand {
+    const char* label;
+    double exponent;
+};
 
-std::string VariantName(Variant variant) {
-    return variant ? std::string(prime::KernelName(*variant)) : std::string("plain");
-}
+constexpr RootBand kRootBands[] = {
+    {"2^4", 4},   {"2^6", 6},   {"2^8", 8},   {"2^9", 9},   {"2^10", 10},     {"2^11", 11},
+    {"2^12", 12}, {"2^13", 13}, {"2^14", 14}, {"2^15", 15}, {"2^15.5", 15.5},
+};
 
-std::vector<Variant> Variants() {
-    std::vector<Variant> variants = {std::nullopt};
-    for (const Kernel kernel : prime::SupportedKernels()) {
-        variants.emplace_back(kernel);
-    }
-    return variants;
-}
-
-// Lists [start, end] with the variant; returns the number of lines and a checksum of them so
-// that nothing can be optimised away.
-std::int64_t List(Variant variant, Bound start, Bound end) {
+// Lists [start, end] by the kernel, or by the plain method for none; returns a checksum of the
+// lines so that nothing can be optimised away.
+std::int64_t List(std::optional<Kernel> kernel, Bound start, Bound end) {
     std::int64_t sum = 0;
     const auto sink = [&sum](prime::ItemText line) { sum += line.value(); };
-    if (variant) {
-        prime::ListPrimesWith(*variant, start, end, sink);
+    if (kernel) {
+        prime::ListPrimesWith(*kernel, start, end, sink);
     } else {
         prime::plain::ListPrimes(start, end, sink);
     }
     return sum;
 }
 
-double SecondsSince(std::chrono::steady_clock::time_point begin) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-}
-
-double SecondsToList(Variant variant, Bound start, Bound end) {
+double SecondsToList(std::optional<Kernel> kernel, const Chunk& chunk) {
     const auto begin = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(List(variant, start, end));
+    for (int k = 0; k < chunk.repeats; ++k) {
+        benchmark::DoNotOptimize(List(kernel, chunk.start, chunk.end));
+    }
     return SecondsSince(begin);
 }
 
-// A large range is timed pass by pass, each pass after a core check (untimed). The plain method
-// takes tens of seconds a pass, and shared cores hardly slow it: one pass. A kernel takes under
-// a second, and a thread of another program on the same core can slow it by up to half for
-// seconds at a time (seen on a 15-vCPU AMD EPYC VM): its time is the fastest of its passes over
-// kKernelSeconds, at least kLeastPasses of them, reported with the core check before it.
-constexpr double kKernelSeconds = 10;
-constexpr int kLeastPasses = 5;
+// The middle, the quartiles and the ends of some figures.
+struct Spread {
+    double median;
+    double lower_quartile;
+    double upper_quartile;
+    double least;
+    double most;
+};
 
-void TimeLargeSpan(benchmark::State& state, Variant variant, const Span& span) {
-    for (auto _ : state) {
-        double fastest = std::numeric_limits<double>::infinity();
-        double core_before_fastest = 0;
-        int passes = 0;
-        const auto begin = std::chrono::steady_clock::now();
-        do {
-            const double core = CoreVectorsPerCycle().value_or(0);
-            const double seconds = SecondsToList(variant, span.start, span.end);
-            if (seconds < fastest) {
-                fastest = seconds;
-                core_before_fastest = core;
-            }
-            ++passes;
-        } while (variant && (passes < kLeastPasses || SecondsSince(begin) < kKernelSeconds));
-        state.SetIterationTime(fastest);
-        state.counters["passes"] = passes;
-        if (core_before_fastest > 0) {
-            state.counters["core"] = core_before_fastest;
+Spread SpreadOf(std::vector<double> values) {
+    if (values.empty()) {
+        return {0, 0, 0, 0, 0};
+    }
+    std::sort(values.begin(), values.end());
+    const auto quantile = [&values](double q) {
+        const double at = q * static_cast<double>(values.size() - 1);
+        const auto below = static_cast<std::size_t>(at);
+        const std::size_t above = std::min(below + 1, values.size() - 1);
+        const double part = at - static_cast<double>(below);
+        return values[below] * (1 - part) + values[above] * part;
+    };
+    return {quantile(0.5), quantile(0.25), quantile(0.75), values.front(), values.back()};
+}
+
+// [start, end] cut into `parts` consecutive chunks of about equal trials, each listed once, each
+// at least two candidates long (a listing's range has start < end).
+std::vector<Chunk> SplitByTrials(Bound start, Bound end, int parts) {
+    const std::vector<std::int32_t> each = TrialsOfEach(start, end);
+    std::int64_t total = 0;
+    for (const std::int32_t trials : each) {
+        total += trials;
+    }
+    std::vector<Chunk> chunks;
+    std::int64_t first = start;
+    std::int64_t trials = 0;
+    std::int64_t done = 0;
+    for (std::int64_t i = start; i <= end; ++i) {
+        trials += each[static_cast<std::size_t>(i - start)];
+        const int made = static_cast<int>(chunks.size());
+        const bool last_part = made == parts - 1;
+        const bool full = (done + trials) * parts >= total * (made + 1);
+        if (i == end || (!last_part && full && i > first && end - i >= 2)) {
+            chunks.push_back({static_cast<Bound>(first), static_cast<Bound>(i), 1, trials});
+            done += trials;
+            trials = 0;
+            first = i + 1;
         }
     }
+    return chunks;
+}
+
+// How often to list `chunk` so that the plain method takes about kChunkPlainSeconds on it.
+int RepeatsFor(const Chunk& chunk) {
+    if (chunk.trials * 2 >= kChunkTrials) {
+        return 1;
+    }
+    Chunk timed = chunk;
+    double seconds = 0;
+    for (timed.repeats = 1;; timed.repeats *= 2) {
+        seconds = SecondsToList(std::nullopt, timed);
+        if (seconds >= 0.01) {
+            break;
+        }
+    }
+    const double per_listing = seconds / timed.repeats;
+    return std::max(1, static_cast<int>(std::lround(kChunkPlainSeconds / per_listing)));
+}
+
+// The chunks of a root-size band: the candidates whose roots lie within 2^(1/8) of 2^e, of
+// which kChunks evenly spaced stretches around 2^(2e) (the top of the Bound range for e =
+// 15.5), each with about kChunkTrials trials, or, where the band holds fewer, the whole band
+// listed over and over.
+std::vector<Chunk> RootBandChunks(double exponent) {
+    const double centre_root = std::exp2(exponent);
+    const std::int64_t least_root = std::max<std::int64_t>(
+        2, static_cast<std::int64_t>(std::ceil(centre_root * std::exp2(-0.125))));
+    const std::int64_t most_root = std::min<std::int64_t>(
+        RootOf(kMax), static_cast<std::int64_t>(std::floor(centre_root * std::exp2(0.125))));
+    const std::int64_t lo = LastWithRoot(least_root - 1) + 1;
+    const std::int64_t hi = std::min<std::int64_t>(kMax, LastWithRoot(most_root));
+    const std::int64_t width = hi - lo + 1;
+    const std::int64_t centre =
+        std::clamp<std::int64_t>(std::llround(centre_root * centre_root), lo, hi);
+
+    // The trials of a candidate near the centre, on average.
+    constexpr std::int64_t kSample = 4096;
+    const std::int64_t sample_start = std::clamp(centre - kSample / 2, lo, hi - kSample + 1);
+    const double average = std::max(
+        1.0, static_cast<double>(CountTrials(static_cast<Bound>(sample_start),
+                                             static_cast<Bound>(sample_start + kSample - 1))) /
+                 kSample);
+
+    const std::int64_t length = std::clamp<std::int64_t>(
+        static_cast<std::int64_t>(std::ceil(static_cast<double>(kChunkTrials) / average)), 2,
+        width);
+    const std::int64_t window = std::min(width, kChunks * length);
+    const std::int64_t window_start = std::clamp(centre - window / 2, lo, hi - window + 1);
+    std::vector<Chunk> chunks;
+    for (int k = 0; k < kChunks; ++k) {
+        const std::int64_t start = window_start + k * (window - length) / (kChunks - 1);
+        const auto first = static_cast<Bound>(start);
+        const auto last = static_cast<Bound>(start + length - 1);
+        chunks.push_back({first, last, 1, CountTrials(first, last)});
+    }
+    const int repeats = RepeatsFor(chunks.front());
+    for (Chunk& chunk : chunks) {
+        chunk.repeats = repeats;
+    }
+    return chunks;
+}
+
+// On each chunk in turn: the clock, the plain method, then every kernel, back to back.
+Measurement MeasureChunkwise(std::string label, std::vector<Chunk> chunks) {
+    Measurement measurement{std::move(label), std::move(chunks), 0, {}, {}};
+    for (const Kernel kernel : prime::SupportedKernels()) {
+        measurement.kernels.push_back({kernel, 0, {}, {}});
+    }
+    for (const Chunk& chunk : measurement.chunks) {
+        const std::optional<double> cycles_per_second = CyclesPerSecond();
+        const double plain = SecondsToList(std::nullopt, chunk);
+        measurement.plain_seconds += plain;
+        for (auto& figures : measurement.kernels) {
+            const double seconds = SecondsToList(figures.kernel, chunk);
+            figures.seconds += seconds;
+            figures.ratios.push_back(plain / seconds);
+            if (cycles_per_second) {
+                figures.trials_per_cycle.push_back(static_cast<double>(chunk.trials) *
+                                                   chunk.repeats / (seconds * *cycles_per_second));
+            }
+        }
+        if (cycles_per_second) {
+            measurement.cycles_per_second.push_back(*cycles_per_second);
+        }
+    }
+    return measurement;
+}
+
+// Registers `name`, which measures the chunks that `make_chunks` gives (made when it runs, so
+// that a filtered-out benchmark costs nothing) and adds the measurement to `into`.
+void RegisterChunkwise(const std::string& name, std::function<std::vector<Chunk>()> make_chunks,
+                       std::vector<Measurement>& into) {
+    benchmark::RegisterBenchmark(
+        name.c_str(),
+        [name, make_chunks = std::move(make_chunks), &into](benchmark::State& state) {
+            for (auto _ : state) {
+                const auto begin = std::chrono::steady_clock::now();
+                Measurement measurement = MeasureChunkwise(name, make_chunks());
+                state.SetIterationTime(SecondsSince(begin));
+                for (const auto& figures : measurement.kernels) {
+                    state.counters[std::string(prime::KernelName(figures.kernel))] =
+                        SpreadOf(figures.ratios).median;
+                }
+                into.push_back(std::move(measurement));
+            }
+        })
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
 }
 
 void CheckTrialCounter() {
     for (const auto& [start, end] : {std::pair<Bound, Bound>{0, 30'000}, {kMax - 2000, kMax}}) {
         const std::int64_t counted = CountTrials(start, end);
-        const std::int64_t walked = CountTrialsPlainly(start, end);
-        if (counted != walked) {
-            std::fprintf(stderr, "trial counter wrong on [%d, %d]: %lld, the plain loop %lld\n",
+        const PlainWalk walked = WalkPlainly(start, end);
+        std::int64_t listed = 0;
+        prime::plain::ListPrimes(start, end, [&listed](prime::ItemText line) {
+            listed += line.value() == 2 ? 0 : 1;  // 2 is listed without a trial
+        });
+        if (counted != walked.trials || walked.survivors != listed) {
+            std::fprintf(stderr,
+                         "trial counter wrong on [%d, %d]: %lld trials, walked %lld; %lld "
+                         "survivors walked, %lld listed\n",
                          start, end, static_cast<long long>(counted),
-                         static_cast<long long>(walked));
+                         static_cast<long long>(walked.trials),
+                         static_cast<long long>(walked.survivors), static_cast<long long>(listed));
             std::exit(1);
         }
     }
 }
 
-}  // namespace
+// The whole Bound range from 64 strata of equal length, one sample in the middle of each, its
+// time scaled up to the stratum; on each sample the plain method and then every kernel, back to
+// back. The cost of a candidate grows smoothly with its root, so this tracks the whole walk
+// within a few percent. The kernels get longer samples, so that building their table (a
+// fraction of a millisecond at the top of the range, once per listing) weighs little.
+constexpr int kStrata = 64;
+constexpr std::int64_t kPlainSample = 1000;
+constexpr std::int64_t kKernelSample = 10'000;
+constexpr std::int64_t kStratum = (static_cast<std::int64_t>(kMax) + 1) / kStrata;
 
-void RegisterListingBenchmarks() {
-    CheckTrialCounter();
-    for (const Span& span : kSpans) {
-        const std::int64_t trials = CountTrials(span.start, span.end);
-        for (const Variant variant : Variants()) {
-            const std::string name =
-                std::string("listing/") + span.label + "/" + VariantName(variant);
-            auto* registered = benchmark::RegisterBenchmark(
-                name.c_str(), [span, variant, trials](benchmark::State& state) {
-                    if (span.large) {
-                        TimeLargeSpan(state, variant, span);
-                    } else {
-                        for (auto _ : state) {
-                            benchmark::DoNotOptimize(List(variant, span.start, span.end));
-                        }
-                    }
-                    state.counters["trials"] = static_cast<double>(trials);
-                    state.counters["trials/s"] = benchmark::Counter(
-                        static_cast<double>(trials), benchmark::Counter::kIsIterationInvariantRate);
-                });
-            registered->Unit(benchmark::kMillisecond);
-            if (span.large) {
-                registered->Iterations(1)->UseManualTime();
-            } else if (!variant) {
-                registered->Iterations(1)->UseRealTime();
-            } else {
-                registered->MinTime(0.5)->UseRealTime();
-            }
-        }
-    }
+Chunk Sample(int stratum, std::int64_t length) {
+    const std::int64_t start = stratum * kStratum + kStratum / 2;
+    return {static_cast<Bound>(start), static_cast<Bound>(start + length - 1), 1, 0};
 }
 
-void PrintListingSummary(const std::vector<benchmark::BenchmarkReporter::Run>& runs) {
-    struct Row {
-        std::string variant;
-        double seconds;
-        double trials;
-        double passes;  // on a large range; 0 on the others
-        double core;    // CoreVectorsPerCycle() before the pass shown, 0 if not read
-    };
-    std::map<std::string, std::vector<Row>> rows;  // by range
-    for (const auto& run : runs) {
-        const std::string& name = run.run_name.function_name;
-        if (name.rfind("listing/", 0) != 0 || run.error_occurred || run.iterations == 0 ||
-            run.run_type != benchmark::BenchmarkReporter::Run::RT_Iteration) {
-            continue;
-        }
-        const std::size_t slash = name.rfind('/');
-        const std::string range = name.substr(8, slash - 8);
-        const std::string variant = name.substr(slash + 1);
-        const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-        const auto counter = [&run](const char* counter_name) {
-            const auto found = run.counters.find(counter_name);
-            return found == run.counters.end() ? 0.0 : found->second.value;
-        };
-        rows[range].push_back(
-            {variant, seconds, counter("trials"), counter("passes"), counter("core")});
+double Share(double part, double whole) {
+    return whole > 0 ? part / whole : 0;
+}
+
+}  // namespace
+
+ListingBenchmarks::ListingBenchmarks() {
+    CheckTrialCounter();
+    for (const Kernel kernel : prime::SupportedKernels()) {
+        multiplies_per_cycle_.push_back(VectorMultipliesPerCycle(kernel));
+    }
+    for (const Span& span : kSpans) {
+        RegisterChunkwise(
+            std::string("listing/") + span.label,
+            [span] { return SplitByTrials(span.start, span.end, kChunks); }, ranges_);
+    }
+    for (const RootBand& band : kRootBands) {
+        RegisterChunkwise(
+            std::string("roots/") + band.label, [band] { return RootBandChunks(band.exponent); },
+            root_sizes_);
+    }
+    benchmark::RegisterBenchmark(
+        "listing/whole range",
+        [this](benchmark::State& state) {
+            for (auto _ : state) {
+                const auto begin = std::chrono::steady_clock::now();
+                whole_range_trials_ = 0;
+                for (int k = 0; k < kStrata; ++k) {
+                    const Chunk sample = Sample(k, kKernelSample);
+                    whole_range_trials_ +=
+                        static_cast<double>(CountTrials(sample.start, sample.end));
+                }
+                whole_range_trials_ *= static_cast<double>(kStratum) / kKernelSample;
+                whole_range_ = {{"plain", 0}};
+                for (const Kernel kernel : prime::SupportedKernels()) {
+                    whole_range_.push_back({std::string(prime::KernelName(kernel)), 0});
+                }
+                for (int k = 0; k < kStrata; ++k) {
+                    whole_range_[0].seconds += SecondsToList(std::nullopt, Sample(k, kPlainSample));
+                    std::size_t at = 1;
+                    for (const Kernel kernel : prime::SupportedKernels()) {
+                        whole_range_[at++].seconds +=
+                            SecondsToList(kernel, Sample(k, kKernelSample));
+                    }
+                }
+                whole_range_[0].seconds *= static_cast<double>(kStratum) / kPlainSample;
+                for (std::size_t at = 1; at < whole_range_.size(); ++at) {
+                    whole_range_[at].seconds *= static_cast<double>(kStratum) / kKernelSample;
+                }
+                state.SetIterationTime(SecondsSince(begin));
+            }
+        })
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
+}
+
+void ListingBenchmarks::Print() const {
+    PrintRanges();
+    PrintRootSizes();
+    PrintWholeRange();
+}
+
+void ListingBenchmarks::PrintRanges() const {
+    if (ranges_.empty()) {
+        return;
     }
     std::printf(
-        "\nListing, side by side (trials counted exactly; ratio = plain time / time; on the large "
-        "ranges a kernel's time is the fastest\nof its passes over %.0f s, and core the vectors "
-        "per cycle of the core check just before that pass, bench/core_check.h,\nwhich is "
-        "lower when another thread shares the core)\n",
-        kKernelSeconds);
-    std::printf("%-22s %-9s %12s %14s %9s %7s %6s\n", "range", "variant", "time [s]", "trials/s",
-                "x plain", "passes", "core");
-    for (const Span& span : kSpans) {
-        const auto found = rows.find(span.label);
-        if (found == rows.end()) {
-            continue;
+        "\nListing, chunk by chunk: each range cut into %d chunks of about equal trials; on each "
+        "chunk the plain method, then\nevery kernel, back to back. x plain: the median of the "
+        "chunk ratios (plain time / kernel time), with their quartiles\nand their least and "
+        "most; time: the sum over the chunks. trials/cycle: the median over the chunks, the "
+        "clock timed\nbefore each chunk by a chain of dependent additions; of bound: its share "
+        "of the multiply bound.\n",
+        kChunks);
+    const std::vector<Kernel> kernels = prime::SupportedKernels();
+    for (std::size_t k = 0; k < kernels.size(); ++k) {
+        if (const std::optional<double> multiplies = multiplies_per_cycle_[k]) {
+            std::printf(
+                "Multiply bound of %s: %.2f vector multiplications a cycle measured, so %.0f x "
+                "%d lanes = %.0f trials a cycle\n",
+                std::string(prime::KernelName(kernels[k])).c_str(), *multiplies,
+                std::round(*multiplies), LanesOf(kernels[k]),
+                std::round(*multiplies) * LanesOf(kernels[k]));
         }
-        double plain = 0;
-        for (const Row& row : found->second) {
-            if (row.variant == "plain") {
-                plain = row.seconds;
-            }
-        }
-        for (const Row& row : found->second) {
-            std::printf("%-22s %-9s %12.4f %14.4g %9.2f", span.label, row.variant.c_str(),
-                        row.seconds, row.trials / row.seconds,
-                        plain > 0 ? plain / row.seconds : 0.0);
-            if (row.passes > 0) {
-                std::printf(" %7.0f", row.passes);
-            }
-            if (row.core > 0) {
-                std::printf(" %6.2f", row.core);
+    }
+    std::printf("%-22s %-9s %9s %8s %15s %15s %7s %6s %6s\n", "range", "variant", "time [s]",
+                "x plain", "quartiles", "least-most", "trials", "of", "clock");
+    std::printf("%-22s %-9s %9s %8s %15s %15s %7s %6s %6s\n", "", "", "", "", "", "", "/cycle",
+                "bound", "[GHz]");
+    for (const Measurement& range : ranges_) {
+        const std::string label = range.label.substr(range.label.find('/') + 1);
+        const Spread clock = SpreadOf(range.cycles_per_second);
+        std::printf("%-22s %-9s %9.3f %8s %15s %15s %7s %6s %6.2f\n", label.c_str(), "plain",
+                    range.plain_seconds, "1", "", "", "", "", clock.median / 1e9);
+        for (std::size_t k = 0; k < range.kernels.size(); ++k) {
+            const auto& figures = range.kernels[k];
+            const Spread ratio = SpreadOf(figures.ratios);
+            const Spread per_cycle = SpreadOf(figures.trials_per_cycle);
+            char quartiles[32];
+            char ends[32];
+            std::snprintf(quartiles, sizeof quartiles, "%.2f-%.2f", ratio.lower_quartile,
+                          ratio.upper_quartile);
+            std::snprintf(ends, sizeof ends, "%.2f-%.2f", ratio.least, ratio.most);
+            std::printf("%-22s %-9s %9.3f %8.2f %15s %15s", "",
+                        std::string(prime::KernelName(figures.kernel)).c_str(), figures.seconds,
+                        ratio.median, quartiles, ends);
+            if (!figures.trials_per_cycle.empty()) {
+                std::printf(" %7.2f", per_cycle.median);
+                const std::optional<double> multiplies = multiplies_per_cycle_[k];
+                if (multiplies && std::round(*multiplies) > 0) {
+                    const double bound = std::round(*multiplies) * LanesOf(figures.kernel);
+                    std::printf(" %5.0f%%", 100 * per_cycle.median / bound);
+                }
             }
             std::printf("\n");
         }
     }
 }
 
-void PrintWholeRangeEstimate() {
-    // 64 strata of equal length; one sample in the middle of each, its time scaled up to the
-    // stratum. The cost of a candidate grows smoothly with its root, so this tracks the whole
-    // walk within a few percent. The kernels get longer samples, so that building their table
-    // (a fraction of a millisecond at the top of the range, once per listing) weighs little.
-    constexpr int kStrata = 64;
-    constexpr std::int64_t kPlainSample = 1000;
-    constexpr std::int64_t kKernelSample = 10'000;
-    const std::int64_t stratum = (static_cast<std::int64_t>(kMax) + 1) / kStrata;
-    const auto sample_start = [stratum](int k) {
-        return static_cast<Bound>(k * stratum + stratum / 2);
-    };
-    std::int64_t sampled_trials = 0;
-    for (int k = 0; k < kStrata; ++k) {
-        sampled_trials +=
-            CountTrials(sample_start(k), static_cast<Bound>(sample_start(k) + kKernelSample - 1));
+void ListingBenchmarks::PrintRootSizes() const {
+    if (root_sizes_.empty()) {
+        return;
+    }
+    std::printf(
+        "\nRatio to the plain method by size of root: candidates whose roots lie within 2^(1/8) "
+        "of the band's, %d stretches\nspread over them (each listed `reps` times in a row on "
+        "both sides), measured chunk by chunk as above: the median\nof the chunk ratios and "
+        "their quartiles.\n",
+        kChunks);
+    std::printf("%-7s %-12s %-24s %7s", "band", "roots", "candidates", "reps");
+    for (const Kernel kernel : prime::SupportedKernels()) {
+        std::printf(" %8s %-13s", std::string(prime::KernelName(kernel)).c_str(), "");
+    }
+    std::printf("\n");
+    for (const Measurement& band : root_sizes_) {
+        const Chunk& first = band.chunks.front();
+        const Chunk& last = band.chunks.back();
+        char roots[32];
+        char candidates[32];
+        std::snprintf(roots, sizeof roots, "%lld-%lld", static_cast<long long>(RootOf(first.start)),
+                      static_cast<long long>(RootOf(last.end)));
+        std::snprintf(candidates, sizeof candidates, "%d-%d", first.start, last.end);
+        std::printf("%-7s %-12s %-24s %7d", band.label.substr(band.label.find('/') + 1).c_str(),
+                    roots, candidates, first.repeats);
+        for (const auto& figures : band.kernels) {
+            const Spread ratio = SpreadOf(figures.ratios);
+            char quartiles[32];
+            std::snprintf(quartiles, sizeof quartiles, "[%.2f-%.2f]", ratio.lower_quartile,
+                          ratio.upper_quartile);
+            std::printf(" %8.2f %-13s", ratio.median, quartiles);
+        }
+        std::printf("\n");
+    }
+}
+
+void ListingBenchmarks::PrintWholeRange() const {
+    if (whole_range_.empty()) {
+        return;
     }
     std::printf(
         "\nWhole Bound range [0, 2147483647], estimated from %d samples of %lld candidates"
-        " (%lld for plain)\n(about %.3g trials in all)\n",
+        " (%lld for plain), all variants\nin turn on each sample (about %.3g trials in all)\n",
         kStrata, static_cast<long long>(kKernelSample), static_cast<long long>(kPlainSample),
-        static_cast<double>(sampled_trials) * static_cast<double>(stratum) / kKernelSample);
+        whole_range_trials_);
     std::printf("%-9s %14s %10s %9s\n", "variant", "estimate [s]", "[h]", "x plain");
-    double plain = 0;
-    for (const Variant variant : Variants()) {
-        const std::int64_t length = variant ? kKernelSample : kPlainSample;
-        double seconds = 0;
-        for (int k = 0; k < kStrata; ++k) {
-            seconds += SecondsToList(variant, sample_start(k),
-                                     static_cast<Bound>(sample_start(k) + length - 1));
-        }
-        const double estimate =
-            seconds * static_cast<double>(stratum) / static_cast<double>(length);
-        if (!variant) {
-            plain = estimate;
-        }
-        std::printf("%-9s %14.0f %10.2f %9.2f\n", VariantName(variant).c_str(), estimate,
-                    estimate / 3600, plain / estimate);
+    const double plain = whole_range_.front().seconds;
+    for (const Estimate& estimate : whole_range_) {
+        std::printf("%-9s %14.0f %10.2f %9.2f\n", estimate.variant.c_str(), estimate.seconds,
+                    estimate.seconds / 3600, Share(plain, estimate.seconds));
     }
 }
 

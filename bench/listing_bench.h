@@ -1,22 +1,78 @@
-// Benchmarks of the listing alone: the plain method and every kernel this processor runs, side
-// by side on the same ranges, in trials per second and as a ratio to the plain method.
+// Benchmarks of the listing alone: every kernel this processor runs against the plain method,
+// measured chunk by chunk. Each range is cut into chunks, and on each chunk the plain method and
+// then every kernel run back to back; a kernel's figure is the median of its ratios to the plain
+// method over the chunks, with their spread. A slow stretch of a shared host, which lasts
+// seconds to minutes, then spoils a few chunks and not the median, and the spread shows it.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
-#include <benchmark/benchmark.h>
+#include "prime/kernels/kernels.h"
+#include "prime/types.h"
 
 namespace bench {
 
-// Registers one benchmark per range and variant, named "listing/<range>/<variant>", each with
-// the counter "trials/s". Checks the trial counter against the plain loop first.
-void RegisterListingBenchmarks();
+// Registers the listing's benchmarks with Google Benchmark and keeps their figures for Print():
+//  - "listing/<range>": [0,10^6], [0,10^7] and [2^31-5*10^5,2^31-1], each in chunks of equal
+//    trials, with the trials per clock cycle and the share of the multiply bound;
+//  - "roots/2^<e>": ranges whose roots lie near 2^4, 2^6, 2^8 .. 2^15 and 2^15.5;
+//  - "listing/whole range": the time to list [0, 2147483647], from sampled sub-ranges.
+// Checks the trial counter against the plain method first, and exits if it is wrong.
+class ListingBenchmarks {
+  public:
+    ListingBenchmarks();
 
-// Prints, for every range among runs, each variant's time, trials per second and ratio to plain.
-void PrintListingSummary(const std::vector<benchmark::BenchmarkReporter::Run>& runs);
+    ListingBenchmarks(const ListingBenchmarks&) = delete;
+    ListingBenchmarks& operator=(const ListingBenchmarks&) = delete;
 
-// Times every variant on sub-ranges sampled evenly over [0, 2147483647] and prints the estimated
-// time to list the whole Bound range.
-void PrintWholeRangeEstimate();
+    // Prints the tables of whatever benchmarks ran.
+    void Print() const;
+
+    // One stretch of candidates that both sides list `repeats` times in a row.
+    struct Chunk {
+        prime::Bound start;
+        prime::Bound end;
+        int repeats;
+        std::int64_t trials;  // of one listing
+    };
+
+    // One kernel's figures over the chunks of a measurement, chunk by chunk.
+    struct KernelFigures {
+        prime::Kernel kernel;
+        double seconds;                        // all chunks, all repeats
+        std::vector<double> ratios;            // plain time / kernel time
+        std::vector<double> trials_per_cycle;  // empty when the clock is not measured
+    };
+
+    // One range measured chunk by chunk.
+    struct Measurement {
+        std::string label;
+        std::vector<Chunk> chunks;
+        double plain_seconds;
+        std::vector<double> cycles_per_second;  // per chunk; empty when not measured
+        std::vector<KernelFigures> kernels;
+    };
+
+    // The whole-range estimate: seconds per variant ("plain" first).
+    struct Estimate {
+        std::string variant;
+        double seconds;
+    };
+
+  private:
+    void PrintRanges() const;
+    void PrintRootSizes() const;
+    void PrintWholeRange() const;
+
+    std::vector<Measurement> ranges_;
+    std::vector<Measurement> root_sizes_;
+    std::vector<Estimate> whole_range_;
+    double whole_range_trials_ = 0;
+    // VectorMultipliesPerCycle of each kernel, in the order of prime::SupportedKernels().
+    std::vector<std::optional<double>> multiplies_per_cycle_;
+};
 
 }  // namespace bench

@@ -11,18 +11,18 @@
 
 namespace prime::plain {
 
-// The divisor that the trials of candidate i start from: the nearest whole number to i^0.5,
-// computed in double precision. Rounding to nearest rather than down is what lets 3 be listed
-// (its root 1.732... gives 2). The root of a whole number is never an exact half, so the tie
+// The root of candidate i, the divisor that its trials start from: the nearest whole number to
+// i^0.5, computed in double precision. Rounding to nearest rather than down is what lets 3 be
+// listed (its root 1.732... gives 2). The root of a whole number is never an exact half, so the tie
 // rule of lround never comes into play.
-inline Bound FirstDivisor(Bound i) {
+inline Bound RootOf(Bound i) {
     return static_cast<Bound>(std::lround(std::pow(static_cast<double>(i), 0.5)));
 }
 
 // Whether candidate i survives the trials j = r, r-1, ..., 2. The divisibility test of each
 // trial comes before the test for j == 2; in the other order 4 would be listed.
 inline bool SurvivesTrials(Bound i) {
-    for (Bound j = FirstDivisor(i); j >= 2; --j) {
+    for (Bound j = RootOf(i); j >= 2; --j) {
         if (i % j == 0) {
             return false;
         }

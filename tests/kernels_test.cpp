@@ -1,11 +1,13 @@
 // Every kernel against the literal method of prime/plain_listing.h, and the pieces the kernels
-// are built from: the first divisor found without a square root, and the divisibility test by
+// are built from: the root found without a square root, and the divisibility test by
 // multiplication. The AVX-512 kernel runs twice where the processor has AVX-512F: natively
 // ("avx512") and through SIMDe ("avx512-simde"); elsewhere only the latter runs.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -14,9 +16,17 @@
 #include <gtest/gtest.h>
 
 #include "prime/kernels/divisor_table.h"
-#include "prime/kernels/kernel_code.h"
 #include "prime/kernels/kernels.h"
 #include "prime/plain_listing.h"
+
+namespace prime::kernels {
+
+// The AVX-512 kernel (prime/kernels/avx512.cpp) built a second time against SIMDe's portable
+// AVX-512 (tests/CMakeLists.txt), so that it runs on any processor. Same contract as the
+// kernels' ListFn (prime/kernels/kernel.h), with a table of Layout::kByThreshold128.
+void ListAvx512Simde(const DivisorTable& table, Bound start, Bound end, LineSink sink);
+
+}  // namespace prime::kernels
 
 namespace prime {
 
@@ -30,12 +40,43 @@ std::vector<Bound> PlainListed(Bound start, Bound end) {
     return lines;
 }
 
-// A kernel under test: one of the build's, or the AVX-512 kernel built against SIMDe.
+// The primes of [start, end] by a sieve of Eratosthenes over the range: an oracle independent of
+// trial division, fast enough for ranges that the plain method would take minutes over. The
+// listing's method lists exactly the primes of a range.
+std::vector<Bound> SievedPrimes(Bound start, Bound end) {
+    const auto top = static_cast<std::int64_t>(std::sqrt(static_cast<double>(end))) + 1;
+    std::vector<bool> small_composite(static_cast<std::size_t>(top + 1), false);
+    std::vector<bool> composite(static_cast<std::size_t>(end - start + 1), false);
+    for (std::int64_t p = 2; p <= top; ++p) {
+        if (small_composite[static_cast<std::size_t>(p)]) {
+            continue;
+        }
+        for (std::int64_t m = p * p; m <= top; m += p) {
+            small_composite[static_cast<std::size_t>(m)] = true;
+        }
+        for (std::int64_t m = std::max(p * p, (start + p - 1) / p * p); m <= end; m += p) {
+            composite[static_cast<std::size_t>(m - start)] = true;
+        }
+    }
+    std::vector<Bound> primes;
+    for (std::int64_t i = std::max<std::int64_t>(start, 2); i <= end; ++i) {
+        if (!composite[static_cast<std::size_t>(i - start)]) {
+            primes.push_back(static_cast<Bound>(i));
+        }
+    }
+    return primes;
+}
+
+// A kernel under test: one of the build's, or (no kernel) the AVX-512 kernel built against
+// SIMDe.
 struct TestedKernel {
     std::string name;
-    kernels::KernelCode code;
+    std::optional<Kernel> kernel;
     bool supported;
     bool emulated;  // through SIMDe: many times slower, so some tests take a sample
+    // How much shorter than for the AVX2 kernel the long ranges are, so that each kernel's share
+    // of the run stays about the same: 1 for the vectors of 8 and 16, more for the others.
+    int slowness;
 };
 
 void PrintTo(const TestedKernel& kernel, std::ostream* out) {
@@ -45,11 +86,11 @@ void PrintTo(const TestedKernel& kernel, std::ostream* out) {
 std::vector<TestedKernel> TestedKernels() {
     std::vector<TestedKernel> tested;
     for (const Kernel kernel : AllKernels()) {
-        tested.push_back({std::string(KernelName(kernel)), kernels::CodeOf(kernel),
-                          KernelSupported(kernel), false});
+        const bool wide = kernel == Kernel::kAvx2 || kernel == Kernel::kAvx512;
+        tested.push_back({std::string(KernelName(kernel)), kernel, KernelSupported(kernel), false,
+                          wide ? 1 : 10});
     }
-    tested.push_back(
-        {"avx512-simde", {kernels::FindAvx512Simde, kernels::Layout::kSorted128}, true, true});
+    tested.push_back({"avx512-simde", std::nullopt, true, true, 50});
     return tested;
 }
 
@@ -63,8 +104,13 @@ class KernelTest : public testing::TestWithParam<TestedKernel> {
 
     std::vector<Bound> Listed(Bound start, Bound end) const {
         std::vector<Bound> lines;
-        kernels::ListPrimesWith(GetParam().code, start, end,
-                                [&lines](ItemText line) { lines.push_back(line.value()); });
+        const auto sink = [&lines](ItemText line) { lines.push_back(line.value()); };
+        if (GetParam().kernel) {
+            ListPrimesWith(*GetParam().kernel, start, end, sink);
+        } else {
+            kernels::ListAvx512Simde(kernels::DivisorTable(end, kernels::Layout::kByThreshold128),
+                                     start, end, sink);
+        }
         return lines;
     }
 
@@ -117,6 +163,45 @@ TEST_P(KernelTest, LongRanges) {
     }
 }
 
+// Long ranges against the sieve, where the plain method would be too slow: low, across the
+// root from which the AVX2 and AVX-512 kernels walk groups of candidates through the table in
+// tiles (9216, at LastWithRoot(9215) = 84,943,440), high in the middle, and at the top.
+TEST_P(KernelTest, LongRangesAgreeWithASieve) {
+    const std::int64_t length = 1'000'000 / GetParam().slowness;
+    const std::int64_t tiled_from = kernels::LastWithRoot(9215);
+    for (const std::int64_t start :
+         {std::int64_t{0}, tiled_from - length / 2, std::int64_t{1'000'000'000}, kMax - length}) {
+        const auto first = static_cast<Bound>(start);
+        const auto last = static_cast<Bound>(start + length);
+        ASSERT_EQ(Listed(first, last), SievedPrimes(first, last))
+            << GetParam().name << " on [" << first << ", " << last << "]";
+    }
+}
+
+// The edges of the walk in tiles (AVX2, AVX-512: groups of 64 consecutive candidates from root
+// 9216 on, each candidate with its own steps, tiles of 32 blocks of 128 divisors from the
+// group's largest root down). Tables of 72 to 363 blocks span 3 to 12 tiles; the root steps
+// inside a group at various places (the group starts where the range does); the steps of four
+// blocks straddle a tile's edge for some roots and not others, so the spread of roots takes
+// both; partial groups come last in a range, at the largest Bound too.
+TEST_P(KernelTest, TiledWalkEdges) {
+    std::vector<std::pair<Bound, Bound>> ranges;
+    for (const std::int64_t k :
+         {9215, 9216, 9217, 9300, 12'345, 16'383, 16'384, 23'170, 32'767, 32'768, 40'000, 46'339}) {
+        const std::int64_t step = kernels::LastWithRoot(k);
+        for (const std::int64_t before : {1, 2, 33, 63, 64, 65}) {
+            if (!GetParam().emulated || before == 33) {
+                ranges.emplace_back(static_cast<Bound>(step - before + 1),
+                                    static_cast<Bound>(step + 100));
+            }
+        }
+    }
+    for (const Bound length : {1, 63, 64, 65, 127, 128, 129, 1000}) {
+        ranges.emplace_back(kMax - length, kMax);
+    }
+    ExpectSameAsPlain(ranges);
+}
+
 // The walk ends cleanly at the largest Bound whatever the range's length, and the largest
 // Bound itself (a prime) is listed.
 TEST_P(KernelTest, RangesEndingAtTheLargestBound) {
@@ -129,10 +214,10 @@ TEST_P(KernelTest, RangesEndingAtTheLargestBound) {
     ASSERT_EQ(top, std::vector<Bound>{kMax});
 }
 
-// Around the candidates k*k + k, after which the first divisor steps from k to k + 1: all the
+// Around the candidates k*k + k, after which the root steps from k to k + 1: all the
 // small k, where the blocks of a vector step cover the whole of a candidate's trials, a spread
 // of k over the whole range, and the largest.
-TEST_P(KernelTest, AroundTheStepsOfTheFirstDivisor) {
+TEST_P(KernelTest, AroundTheStepsOfTheRoot) {
     std::vector<std::int64_t> roots;
     for (std::int64_t k = 1; k <= 200; ++k) {
         roots.push_back(k);
@@ -159,27 +244,27 @@ INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest, testing::ValuesIn(TestedKernels())
                              return name;
                          });
 
-// At every step point of the whole Bound range, the first divisor that the kernels step to is
-// the one the plain method computes with a square root: LastWithRoot(k) still starts from k,
-// the next candidate from k + 1. RootOf, which starts each walk, agrees at both.
-TEST(FirstDivisorTest, StepsExactlyWhereTheSquareRootRounds) {
+// At every step point of the whole Bound range, the root that the kernels step to is the one the
+// plain method computes with a square root: LastWithRoot(k) still has root k, the next
+// candidate k + 1. kernels::RootOf, which starts each walk, agrees at both.
+TEST(RootTest, StepsExactlyWhereTheSquareRootRounds) {
     for (std::int64_t k = 1; kernels::LastWithRoot(k) <= kMax; ++k) {
         const std::int64_t last = kernels::LastWithRoot(k);
-        ASSERT_EQ(plain::FirstDivisor(static_cast<Bound>(last)), k) << "at " << last;
+        ASSERT_EQ(plain::RootOf(static_cast<Bound>(last)), k) << "at " << last;
         ASSERT_EQ(kernels::RootOf(last), k) << "at " << last;
-        ASSERT_EQ(plain::FirstDivisor(static_cast<Bound>(last + 1)), k + 1) << "at " << last + 1;
+        ASSERT_EQ(plain::RootOf(static_cast<Bound>(last + 1)), k + 1) << "at " << last + 1;
         ASSERT_EQ(kernels::RootOf(last + 1), k + 1) << "at " << last + 1;
     }
     for (const Bound i : {0, 1, 2, 3, kMax - 1, kMax}) {
-        EXPECT_EQ(kernels::RootOf(i), plain::FirstDivisor(i)) << "at " << i;
+        EXPECT_EQ(kernels::RootOf(i), plain::RootOf(i)) << "at " << i;
     }
 }
 
-// The test by mask (Layout::kRuns4) agrees with the remainder for every divisor of the table,
+// The test by mask (Layout::kByMask4) agrees with the remainder for every divisor of the table,
 // at the multiples where it is closest to failing: the smallest ones and the largest below
 // 2^31, and their neighbours.
 TEST(DivisorTableTest, MaskTestAgreesWithTheRemainderForEveryDivisor) {
-    const kernels::DivisorTable table(kMax, kernels::Layout::kRuns4);
+    const kernels::DivisorTable table(kMax, kernels::Layout::kByMask4);
     for (std::int64_t j = 2; j <= table.root(); ++j) {
         const std::uint32_t inverse = table.inverse(j);
         const std::uint32_t mask = table.mask(j);
@@ -193,18 +278,19 @@ TEST(DivisorTableTest, MaskTestAgreesWithTheRemainderForEveryDivisor) {
     }
 }
 
-// The inequalities that the test by threshold (Layout::kSorted128, README.md) rests on, for
-// every divisor of the table made for the largest Bound, the last block's fillers above the
-// root included: for j = 2^s * d (d odd), L = floor(log2 j), T = 2^(31 - L) and i < 2^31,
+// The inequalities that the test by threshold (Layout::kByThreshold128, README.md) rests on, for
+// every divisor of the table made for the largest Bound, the divisors above the root in its
+// last block included: for j = 2^s * d (d odd), L = floor(log2 j), T = 2^(31 - L) and i < 2^31,
 //  - every quotient i / j lies below T, so a multiple of j gives a product below T;
 //  - every product of a non-multiple of d is at least T: floor((2^32 - 1) / d) >= T - 1, the
 //    multiples of d taking the products 0 .. floor((2^32 - 1) / d);
 //  - a candidate that 2^s does not divide is rotated to at least 2^(32 - s), so a multiple of d
 //    among those has a quotient, its product, of at least T;
-//  - every block from 128 on has one L, so one T serves it; block 0's masks are ~(T - 1).
-// And the table holds, in each divisor's slot, the inverse of its odd part.
+//  - every block from 128 on has one L, so one T serves it, its high bits ~(T - 1); block 0's
+//    masks are ~(T - 1) of each divisor.
+// And the table holds, in the slot of each divisor up to the root, the inverse of its odd part.
 TEST(DivisorTableTest, ThresholdTestInequalitiesHoldForEveryDivisor) {
-    const kernels::DivisorTable table(kMax, kernels::Layout::kSorted128);
+    const kernels::DivisorTable table(kMax, kernels::Layout::kByThreshold128);
     const std::int64_t last = (table.root() / 128 + 1) * 128 - 1;
     ASSERT_GE(last, 46341);
     for (std::int64_t j = 2; j <= last; ++j) {
@@ -213,8 +299,10 @@ TEST(DivisorTableTest, ThresholdTestInequalitiesHoldForEveryDivisor) {
         const std::uint64_t d = divisor >> s;
         const int l = static_cast<int>(std::bit_width(divisor)) - 1;
         const std::uint64_t t = std::uint64_t{1} << (31 - l);
-        ASSERT_EQ(table.inverse(j), kernels::InverseOfOdd(static_cast<std::uint32_t>(d)));
-        ASSERT_EQ(static_cast<std::uint32_t>(table.inverse(j) * d), 1U) << "inverse of " << d;
+        if (j <= table.root()) {
+            ASSERT_EQ(table.inverse(j), kernels::InverseOfOdd(static_cast<std::uint32_t>(d)));
+            ASSERT_EQ(static_cast<std::uint32_t>(table.inverse(j) * d), 1U) << "inverse of " << d;
+        }
         ASSERT_LT(static_cast<std::uint64_t>(kMax) / divisor, t) << "divisor " << j;
         ASSERT_GE(0xFFFFFFFFULL / d, t - 1) << "divisor " << j;
         if (s >= 1) {
@@ -224,6 +312,8 @@ TEST(DivisorTableTest, ThresholdTestInequalitiesHoldForEveryDivisor) {
         if (j >= 128) {
             ASSERT_EQ(std::bit_width(static_cast<std::uint64_t>(j / 128 * 128)),
                       std::bit_width(divisor))
+                << "divisor " << j;
+            ASSERT_EQ(kernels::BlockHighBits(j / 128), ~static_cast<std::uint32_t>(t - 1))
                 << "divisor " << j;
         } else {
             ASSERT_EQ(table.mask(j), ~static_cast<std::uint32_t>(t - 1)) << "divisor " << j;
@@ -236,7 +326,7 @@ TEST(DivisorTableTest, ThresholdTestInequalitiesHoldForEveryDivisor) {
 // smallest and largest multiples below 2^31, their neighbours, and the candidates just off a
 // multiple of the divisor's odd part or of its power of two.
 TEST(DivisorTableTest, ThresholdTestAgreesWithTheRemainderForEveryDivisor) {
-    const kernels::DivisorTable table(kMax, kernels::Layout::kSorted128);
+    const kernels::DivisorTable table(kMax, kernels::Layout::kByThreshold128);
     for (std::int64_t j = 2; j <= table.root(); ++j) {
         const auto divisor = static_cast<std::uint32_t>(j);
         const int s = std::countr_zero(divisor);
@@ -256,8 +346,8 @@ TEST(DivisorTableTest, ThresholdTestAgreesWithTheRemainderForEveryDivisor) {
     }
 }
 
-// The slots of a block of Layout::kSorted128 hold every offset 0..127 once, sorted by the power
-// of two in it.
+// The slots of a block of Layout::kByThreshold128 hold every offset 0..127 once, sorted by the
+// power of two in it.
 TEST(DivisorTableTest, SortedSlotsHoldEveryOffsetOnce) {
     std::vector<int> seen(128, 0);
     for (int k = 0; k < 128; ++k) {
@@ -277,11 +367,12 @@ TEST(DivisorTableTest, SortedSlotsHoldEveryOffsetOnce) {
     EXPECT_EQ(seen, std::vector<int>(128, 1));
 }
 
-// The fillers below divisor 2, and above the root in the last block of Layout::kRuns4, pass the
-// test by mask for no candidate that has trials (i >= 3).
+// The fillers below divisor 2, and above the root in the last block of Layout::kByMask4 and in
+// block 0 of Layout::kByThreshold128, pass the test by mask for no candidate that has trials
+// (i >= 3).
 TEST(DivisorTableTest, FillersNeverDivide) {
-    const kernels::DivisorTable runs(1000, kernels::Layout::kRuns4);  // RootOf(1000) = 32
-    const kernels::DivisorTable sorted(1000, kernels::Layout::kSorted128);
+    const kernels::DivisorTable runs(1000, kernels::Layout::kByMask4);  // RootOf(1000) = 32
+    const kernels::DivisorTable sorted(1000, kernels::Layout::kByThreshold128);
     std::vector<std::pair<const kernels::DivisorTable*, std::int64_t>> fillers;
     for (std::int64_t j = -4 * kernels::DivisorTable::kFillBlocks; j < 2; ++j) {
         fillers.emplace_back(&runs, j);
@@ -289,8 +380,9 @@ TEST(DivisorTableTest, FillersNeverDivide) {
     for (std::int64_t j = 33; j < 36; ++j) {
         fillers.emplace_back(&runs, j);
     }
-    fillers.emplace_back(&sorted, 0);
-    fillers.emplace_back(&sorted, 1);
+    for (const std::int64_t j : {0, 1, 33, 64, 100, 127}) {
+        fillers.emplace_back(&sorted, j);
+    }
     for (const auto& [table, j] : fillers) {
         for (const std::uint32_t i : {3U, 4U, 1U << 30, static_cast<std::uint32_t>(kMax)}) {
             EXPECT_NE((i * table->inverse(j)) & table->mask(j), 0U) << "filler " << j;

@@ -9,36 +9,24 @@
 #include <cstdint>
 
 #include "prime/kernels/divisor_table.h"
-#include "prime/kernels/kernel_code.h"
+#include "prime/kernels/kernel.h"
 
 // Everything from here to the end is compiled for AVX2, whatever the flags of the build: the
 // walk and the trials alike, so that the walk inlines them (prime/kernels/walk.h).
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+#define PRIME_KERNEL_TARGET "avx2"
+#include "prime/kernels/target_begin.h"
 
+#include "prime/kernels/threshold_steps.h"
 #include "prime/kernels/walk.h"
 
 namespace prime::kernels {
 
 namespace {
 
-// A block of Layout::kSorted128 is 16 vectors of 8 slots: vectors 0-7 hold the odd divisors,
+// A block of Layout::kByThreshold128 is 16 vectors of 8 slots: vectors 0-7 hold the odd divisors,
 // 8-11 those with one factor 2, 12-13 two, 14 three, and vector 15 the rest, whose powers of
 // two differ from lane to lane: 4, 4, 4, 4, 5, 5, 6 and, in lane 7, that of 128c.
 constexpr int kVectors = 16;
-
-// The offset from 128c of the divisor in each slot, for masking the lanes above r.
-alignas(32) constexpr std::array<std::int32_t, 128> kOffsets = [] {
-    std::array<std::int32_t, 128> offsets{};
-    for (int k = 0; k < 128; ++k) {
-        offsets[static_cast<std::size_t>(k)] = DivisorTable::SortedOffset(k);
-    }
-    return offsets;
-}();
 
 [[gnu::always_inline]] inline __m256i Load(const void* words) {
     return _mm256_load_si256(static_cast<const __m256i*>(words));
@@ -50,41 +38,26 @@ template <class Word>
     return Load(words + std::ptrdiff_t{8} * v);
 }
 
-// The rotations of the lanes of vector 15 in block c: kMixedShifts[0] for block 0, whose lane
-// 7 holds the filler 0 (tested on the candidate itself), kMixedShifts[1 + t] for the blocks c
-// with t = countr_zero(c) <= 8, whose lane 7 holds 128c = 2^(7 + t) * odd.
-constexpr int kMixed = 10;
-alignas(32) constexpr auto kMixedShifts = [] {
-    std::array<std::array<std::int32_t, 8>, kMixed> shifts{};
-    for (int t = 0; t < kMixed; ++t) {
-        for (int k = 0; k < 8; ++k) {
-            const int slot = 120 + k;
-            shifts[static_cast<std::size_t>(t)][static_cast<std::size_t>(k)] =
-                slot < 127 ? DivisorTable::SortedShift(slot)
-                : t == 0   ? 0
-                           : 6 + t;
-        }
-    }
-    return shifts;
-}();
-
 // The candidate rotated right by each vector's power of two (README.md: a divisor j = 2^s * d
 // of the candidate i is found by the rotation of i by s and the inverse of d). The rotations by
-// 0-3 are broadcast once per candidate; vector 15's, one per lane, are made per block.
-template <bool kByBlock>
-class Rotated {
+// 0-3 are broadcast once per candidate; vector 15's, one per lane (kLastVectorShifts), once per
+// candidate too, except for the candidates that 128 divides (kPerBlock), whose lane of 128c
+// takes the exact power of two of each block.
+template <bool kPerBlock>
+class RotatedCandidate {
   public:
-    explicit Rotated(std::uint32_t i) : candidate_(_mm256_set1_epi32(static_cast<int>(i))) {
+    explicit RotatedCandidate(std::uint32_t i)
+        : candidate_(_mm256_set1_epi32(static_cast<int>(i))) {
         for (int s = 0; s < 4; ++s) {
             by_[s] = _mm256_set1_epi32(static_cast<int>(std::rotr(i, s)));
         }
-        if constexpr (!kByBlock) {
-            mixed_ = Rotate(kMixedShifts[1].data());
+        if constexpr (!kPerBlock) {
+            mixed_ = Rotate(kLastVectorShifts<8>[1].data());
         }
     }
 
     // The multiplicand of vector v of block c.
-    [[gnu::always_inline]] __m256i Of(int v, std::int64_t c) const {
+    [[gnu::always_inline]] __m256i ForVector(int v, std::int64_t c) const {
         if (v < 8) {
             return by_[0];
         }
@@ -97,9 +70,9 @@ class Rotated {
         if (v < 15) {
             return by_[3];
         }
-        if constexpr (kByBlock) {
+        if constexpr (kPerBlock) {
             const int t = c == 0 ? 0 : 1 + std::countr_zero(static_cast<std::uint64_t>(c));
-            return Rotate(kMixedShifts[static_cast<std::size_t>(t)].data());
+            return Rotate(kLastVectorShifts<8>[static_cast<std::size_t>(t)].data());
         } else {
             return mixed_;
         }
@@ -119,166 +92,113 @@ class Rotated {
 };
 
 // The products of the candidate with the inverses of block c, their smallest per lane, each
-// first passed through `lane` (the mask, or an OR to shut out lanes above r).
-template <class Shifted, class Lane>
-[[gnu::always_inline]] inline __m256i Least(const Shifted& x, const std::uint32_t* block,
-                                            std::int64_t c, Lane lane) {
+// product first passed through `mask` (block 0's masks, or NoMask).
+template <class Rotated, class Mask>
+[[gnu::always_inline]] inline __m256i SmallestProducts(const Rotated& x, const std::uint32_t* block,
+                                                       std::int64_t c, Mask mask) {
     // Four running minimums: short chains of dependent minimums, and few registers.
-    __m256i least[4];
+    __m256i smallest[4];
 #pragma GCC unroll 16
     for (int v = 0; v < kVectors; ++v) {
-        const __m256i product = lane(v, _mm256_mullo_epi32(x.Of(v, c), LoadVector(block, v)));
-        least[v % 4] = v < 4 ? product : _mm256_min_epu32(least[v % 4], product);
+        const __m256i product =
+            mask(v, _mm256_mullo_epi32(x.ForVector(v, c), LoadVector(block, v)));
+        smallest[v % 4] = v < 4 ? product : _mm256_min_epu32(smallest[v % 4], product);
     }
-    return _mm256_min_epu32(_mm256_min_epu32(least[0], least[1]),
-                            _mm256_min_epu32(least[2], least[3]));
+    return _mm256_min_epu32(_mm256_min_epu32(smallest[0], smallest[1]),
+                            _mm256_min_epu32(smallest[2], smallest[3]));
 }
 
-[[gnu::always_inline]] inline bool AnyAtMost(__m256i values, __m256i limit) {
-    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_min_epu32(values, limit), values)) != 0;
-}
-
-[[gnu::always_inline]] inline bool AnyZero(__m256i values) {
-    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(values, _mm256_setzero_si256())) != 0;
-}
-
-// 2^(31 - L) - 1 for the divisors 128c .. 128c + 127 of block c >= 1, L = floor(log2 128c):
-// a divisor of the block divides the candidate exactly when its product is at most this.
-[[gnu::always_inline]] inline __m256i ThresholdOf(std::int64_t c) {
-    const int l = 7 + static_cast<int>(std::bit_width(static_cast<std::uint64_t>(c))) - 1;
-    return _mm256_set1_epi32(static_cast<int>((1U << (31 - l)) - 1U));
-}
-
-// Leaves each product as it is.
-struct AsIs {
+// Leaves each product as it is: blocks c >= 1, tested against one threshold.
+struct NoMask {
     [[gnu::always_inline]] __m256i operator()(int, __m256i product) const { return product; }
 };
 
-// The smallest and largest offset in each vector of a block.
-constexpr auto kOffsetRange = [] {
-    std::array<std::array<std::int32_t, 2>, kVectors> range{};
-    for (int v = 0; v < kVectors; ++v) {
-        range[static_cast<std::size_t>(v)] = {1000, -1};
-        for (int k = 8 * v; k < 8 * v + 8; ++k) {
-            const std::int32_t offset = kOffsets[static_cast<std::size_t>(k)];
-            auto& [least, most] = range[static_cast<std::size_t>(v)];
-            least = std::min(least, offset);
-            most = std::max(most, offset);
-        }
-    }
-    return range;
-}();
-
-// As Least, for the divisors 128c .. 128c + limit only: a vector whose offsets all lie above
-// limit is left out, and lanes above limit in the others get all ones, which neither test
-// passes. How many vectors are left out changes only with r, so the branches are predicted.
-template <class Shifted, class Lane>
-[[gnu::always_inline]] inline __m256i LeastUpTo(const Shifted& x, const std::uint32_t* block,
-                                                std::int64_t c, std::int64_t limit, Lane lane) {
+// As SmallestProducts, for the divisors 128c .. 128c + limit only: a vector whose offsets all
+// lie above limit is left out, and lanes above limit in the others get all ones, which neither
+// test passes. How many vectors are left out changes only with r, so the branches are
+// predicted.
+template <class Rotated, class Mask>
+[[gnu::always_inline]] inline __m256i SmallestProductsUpTo(const Rotated& x,
+                                                           const std::uint32_t* block,
+                                                           std::int64_t c, std::int64_t limit,
+                                                           Mask mask) {
     const __m256i top = _mm256_set1_epi32(static_cast<int>(limit));
-    __m256i least = _mm256_set1_epi32(-1);
+    const __m256i ones = _mm256_set1_epi32(-1);
+    __m256i smallest[4] = {ones, ones, ones, ones};
 #pragma GCC unroll 16
     for (int v = 0; v < kVectors; ++v) {
-        const auto& [lowest, highest] = kOffsetRange[static_cast<std::size_t>(v)];
+        const auto& [lowest, highest] = kVectorOffsetRange<8>[static_cast<std::size_t>(v)];
         if (lowest > limit) {
             continue;
         }
-        __m256i product = lane(v, _mm256_mullo_epi32(x.Of(v, c), LoadVector(block, v)));
+        __m256i product = mask(v, _mm256_mullo_epi32(x.ForVector(v, c), LoadVector(block, v)));
         if (highest > limit) {
-            product =
-                _mm256_or_si256(product, _mm256_cmpgt_epi32(LoadVector(kOffsets.data(), v), top));
+            product = _mm256_or_si256(product,
+                                      _mm256_cmpgt_epi32(LoadVector(kSlotOffsets.data(), v), top));
         }
-        least = _mm256_min_epu32(least, product);
+        smallest[v % 4] = _mm256_min_epu32(smallest[v % 4], product);
     }
-    return least;
+    return _mm256_min_epu32(_mm256_min_epu32(smallest[0], smallest[1]),
+                            _mm256_min_epu32(smallest[2], smallest[3]));
 }
 
-// Block 0, divisors 0 .. limit, each lane with its own mask (their floor(log2 j) differ).
-template <class Shifted>
-[[gnu::always_inline]] inline bool FirstBlockHasDivisor(const DivisorTable& table, const Shifted& x,
-                                                        std::int64_t limit) {
-    const std::uint32_t* masks = table.first_block_masks();
-    const auto masked = [masks](int v, __m256i product) {
-        return _mm256_and_si256(product, LoadVector(masks, v));
-    };
-    if (limit >= 127) {
-        return AnyZero(Least(x, table.block(0), 0, masked));
-    }
-    return AnyZero(LeastUpTo(x, table.block(0), 0, limit, masked));
+// kBlockHighBits of block c >= 1, broadcast: read from memory, the broadcast is a load alone.
+[[gnu::always_inline]] inline __m256i HighBitsOf(std::int64_t c) {
+    return _mm256_set1_epi32(static_cast<int>(BlockHighBits(c)));
 }
 
-// How many blocks a step tests at once: one in the first steps below the block of r, where
-// most candidates that have a divisor there meet it, so that little is tested past it; then
-// kLongStep, so that the test and its branch weigh little on the long stretch down to block 0.
-constexpr std::int64_t kShortSteps = 2;
-constexpr std::int64_t kLongStep = 4;
+// The blocks as ThresholdSteps (threshold_steps.h) tests them.
+struct Avx2Blocks {
+    using Vector = __m256i;
+    template <bool kPerBlock>
+    using Rotated = RotatedCandidate<kPerBlock>;
 
-class Avx2Trials {
-  public:
-    explicit Avx2Trials(const DivisorTable& table) : table_(table) {}
+    // Steps of 4 blocks: 512 divisors per test and branch. Long steps of 2 or 8 blocks measured
+    // no faster (README.md).
+    static constexpr std::int64_t kLongStep = 4;
+    // Tiles of 32 blocks of 512 bytes: half of a first-level cache of 32 KB, so that the tile
+    // stays in it while the candidates of a group walk it in turn.
+    static constexpr std::int64_t kTileBlocks = 32;
 
-    // From the block that holds r, its lanes above r shut out, down to block 0. A step never
-    // crosses a power of two of the divisors: the blocks of a step share their threshold.
-    bool HasDivisor(std::int64_t i, std::int64_t root) const {
-        const auto candidate = static_cast<std::uint32_t>(i);
-        if (candidate % 128 != 0) {
-            return HasDivisor(Rotated<false>(candidate), root);
+    // Block 0: each slot with its own mask, as the floor(log2 j) of its divisors differ.
+    template <class X>
+    [[gnu::always_inline]] static __m256i ZeroHits(const DivisorTable& table, const X& x,
+                                                   std::int64_t limit) {
+        const std::uint32_t* masks = table.first_block_masks();
+        const auto masked = [masks](int v, __m256i product) {
+            return _mm256_and_si256(product, LoadVector(masks, v));
+        };
+        if (limit >= 127) {
+            return SmallestProducts(x, table.block(0), 0, masked);
         }
-        return HasDivisor(Rotated<true>(candidate), root);
+        return SmallestProductsUpTo(x, table.block(0), 0, limit, masked);
     }
 
-  private:
-    template <class Shifted>
-    [[gnu::always_inline]] bool HasDivisor(const Shifted& x, std::int64_t root) const {
-        std::int64_t c = root / 128;
-        if (c == 0) {
-            return FirstBlockHasDivisor(table_, x, root);
-        }
-        if (AnyAtMost(LeastUpTo(x, table_.block(c), c, root - 128 * c, AsIs{}), ThresholdOf(c))) {
-            return true;
-        }
-        const std::int64_t short_end = c - 1 - kShortSteps;
-        for (--c; c >= 1;) {
-            // The blocks c down to `low` share floor(log2 j).
-            const auto low =
-                static_cast<std::int64_t>(std::bit_floor(static_cast<std::uint64_t>(c)));
-            const __m256i threshold = ThresholdOf(c);
-            for (; c > short_end && c >= low; --c) {
-                if (AnyAtMost(Least(x, table_.block(c), c, AsIs{}), threshold)) {
-                    return true;
-                }
-            }
-            for (; c - (kLongStep - 1) >= low; c -= kLongStep) {
-                __m256i least = Least(x, table_.block(c), c, AsIs{});
-                for (std::int64_t k = 1; k < kLongStep; ++k) {
-                    least = _mm256_min_epu32(least, Least(x, table_.block(c - k), c - k, AsIs{}));
-                }
-                if (AnyAtMost(least, threshold)) {
-                    return true;
-                }
-            }
-            for (; c >= low; --c) {
-                if (AnyAtMost(Least(x, table_.block(c), c, AsIs{}), threshold)) {
-                    return true;
-                }
-            }
-        }
-        return FirstBlockHasDivisor(table_, x, 127);
+    // Block c >= 1: one mask, HighBitsOf(c), serves the smallest product of the block.
+    template <class X>
+    [[gnu::always_inline]] static __m256i Hits(const DivisorTable& table, const X& x,
+                                               std::int64_t c, std::int64_t limit) {
+        const __m256i smallest = limit >= 127
+                                     ? SmallestProducts(x, table.block(c), c, NoMask{})
+                                     : SmallestProductsUpTo(x, table.block(c), c, limit, NoMask{});
+        return _mm256_and_si256(smallest, HighBitsOf(c));
     }
 
-    const DivisorTable& table_;
+    [[gnu::always_inline]] static __m256i Min(__m256i a, __m256i b) {
+        return _mm256_min_epu32(a, b);
+    }
+
+    [[gnu::always_inline]] static bool AnyZero(__m256i values) {
+        return _mm256_movemask_epi8(_mm256_cmpeq_epi32(values, _mm256_setzero_si256())) != 0;
+    }
 };
 
 }  // namespace
 
-std::int64_t FindAvx2(const DivisorTable& table, Cursor& cursor, std::int64_t end) {
-    return Find(Avx2Trials(table), cursor, end);
+void ListAvx2(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
+    ListInTiles(ThresholdSteps<Avx2Blocks>(table), start, end, sink);
 }
 
 }  // namespace prime::kernels
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+#include "prime/kernels/target_end.h"

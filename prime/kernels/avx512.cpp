@@ -3,9 +3,10 @@
 //
 // This file is compiled twice. In the library, natively, for processors with AVX-512F (the
 // dispatch asks the processor). In the tests, a second time with PRIME_AVX512_SIMDE defined,
-// against SIMDe's portable implementation of the same intrinsics, as FindAvx512Simde: so that
-// its logic is tested on every processor, including those that could never run it natively.
-// Use only intrinsics that SIMDe implements (the tests' build fails otherwise).
+// against SIMDe's portable implementation of the same intrinsics, as ListAvx512Simde
+// (tests/kernels_test.cpp): so that its logic is tested on every processor, including those
+// that could never run it natively. Use only intrinsics that SIMDe implements (the tests'
+// build fails otherwise).
 
 #if defined(PRIME_AVX512_SIMDE)
 #define SIMDE_ENABLE_NATIVE_ALIASES
@@ -14,31 +15,24 @@
 #include <immintrin.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 
 #include "prime/kernels/divisor_table.h"
-#include "prime/kernels/kernel_code.h"
+#include "prime/kernels/kernel.h"
 
 // Everything from here to the end is compiled for AVX-512F, whatever the flags of the build:
 // the walk and the trials alike, so that the walk inlines them (prime/kernels/walk.h). The
 // SIMDe build needs no target: it runs on any processor.
 #if !defined(PRIME_AVX512_SIMDE)
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f")
-// GCC 12 warns of the undefined first operand that its own headers give some AVX-512
-// intrinsics once they are inlined (GCC bug 105593).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#define PRIME_KERNEL_TARGET "avx512f"
 #endif
-#endif
+#include "prime/kernels/target_begin.h"
 
+#include "prime/kernels/threshold_steps.h"
 #include "prime/kernels/walk.h"
 
 namespace prime::kernels {
@@ -48,37 +42,10 @@ namespace {
 // A mask register's 16 lanes.
 using Lanes = std::uint16_t;
 
-// A block of Layout::kSorted128 is 8 vectors of 16 slots: vectors 0-3 hold the odd divisors,
+// A block of Layout::kByThreshold128 is 8 vectors of 16 slots: vectors 0-3 hold the odd divisors,
 // 4-5 those with one factor 2, 6 two, and vector 7 the rest, whose powers of two differ from
 // lane to lane: 3 (8 lanes), 4 (4), 5 (2), 6 and, in lane 15, that of 128c.
 constexpr int kVectors = 8;
-
-// The offset from 128c of the divisor in each slot, for shutting out the lanes above r.
-alignas(64) constexpr std::array<std::int32_t, 128> kOffsets = [] {
-    std::array<std::int32_t, 128> offsets{};
-    for (int k = 0; k < 128; ++k) {
-        offsets[static_cast<std::size_t>(k)] = DivisorTable::SortedOffset(k);
-    }
-    return offsets;
-}();
-
-// The rotations of the lanes of vector 7 in block c: kMixedShifts[0] for block 0, whose lane
-// 15 holds the filler 0 (tested on the candidate itself), kMixedShifts[1 + t] for the blocks c
-// with t = countr_zero(c) <= 8, whose lane 15 holds 128c = 2^(7 + t) * odd.
-constexpr int kMixed = 10;
-alignas(64) constexpr auto kMixedShifts = [] {
-    std::array<std::array<std::int32_t, 16>, kMixed> shifts{};
-    for (int t = 0; t < kMixed; ++t) {
-        for (int k = 0; k < 16; ++k) {
-            const int slot = 112 + k;
-            shifts[static_cast<std::size_t>(t)][static_cast<std::size_t>(k)] =
-                slot < 127 ? DivisorTable::SortedShift(slot)
-                : t == 0   ? 0
-                           : 6 + t;
-        }
-    }
-    return shifts;
-}();
 
 [[gnu::always_inline]] inline __m512i Load(const void* words) {
     return _mm512_load_si512(words);
@@ -92,22 +59,24 @@ template <class Word>
 
 // The candidate rotated right by each vector's power of two (README.md: a divisor j = 2^s * d
 // of the candidate i is found by the rotation of i by s and the inverse of d). The rotations by
-// 0-2 are broadcast once per candidate; vector 7's, one per lane, are made per block with one
-// vprorvd.
-template <bool kByBlock>
-class Rotated {
+// 0-2 are broadcast once per candidate; vector 7's, one per lane (kLastVectorShifts), with one
+// vprorvd once per candidate too, except for the candidates that 128 divides (kPerBlock), whose
+// lane of 128c takes the exact power of two of each block.
+template <bool kPerBlock>
+class RotatedCandidate {
   public:
-    explicit Rotated(std::uint32_t i) : candidate_(_mm512_set1_epi32(static_cast<int>(i))) {
+    explicit RotatedCandidate(std::uint32_t i)
+        : candidate_(_mm512_set1_epi32(static_cast<int>(i))) {
         for (int s = 0; s < 3; ++s) {
             by_[s] = _mm512_set1_epi32(static_cast<int>(std::rotr(i, s)));
         }
-        if constexpr (!kByBlock) {
-            mixed_ = _mm512_rorv_epi32(candidate_, Load(kMixedShifts[1].data()));
+        if constexpr (!kPerBlock) {
+            mixed_ = _mm512_rorv_epi32(candidate_, Load(kLastVectorShifts<16>[1].data()));
         }
     }
 
     // The multiplicand of vector v of block c.
-    [[gnu::always_inline]] __m512i Of(int v, std::int64_t c) const {
+    [[gnu::always_inline]] __m512i ForVector(int v, std::int64_t c) const {
         if (v < 4) {
             return by_[0];
         }
@@ -117,10 +86,10 @@ class Rotated {
         if (v < 7) {
             return by_[2];
         }
-        if constexpr (kByBlock) {
+        if constexpr (kPerBlock) {
             const int t = c == 0 ? 0 : 1 + std::countr_zero(static_cast<std::uint64_t>(c));
-            return _mm512_rorv_epi32(candidate_,
-                                     Load(kMixedShifts[static_cast<std::size_t>(t)].data()));
+            return _mm512_rorv_epi32(
+                candidate_, Load(kLastVectorShifts<16>[static_cast<std::size_t>(t)].data()));
         } else {
             return mixed_;
         }
@@ -132,134 +101,118 @@ class Rotated {
     __m512i mixed_;
 };
 
-// The products of the candidate with the inverses of block c, their smallest per lane. Lanes
-// outside `within(v)` get all ones, which neither test passes; `lane` then applies the mask.
-template <class Shifted, class Within, class Lane>
-[[gnu::always_inline]] inline __m512i Least(const Shifted& x, const std::uint32_t* block,
-                                            std::int64_t c, Within within, Lane lane) {
-    const __m512i ones = _mm512_set1_epi32(-1);
-    __m512i least[2];
+// The products of the candidate with the inverses of block c, their smallest per lane, each
+// product first passed through `mask` (block 0's masks, or NoMask).
+template <class Rotated, class Mask>
+[[gnu::always_inline]] inline __m512i SmallestProducts(const Rotated& x, const std::uint32_t* block,
+                                                       std::int64_t c, Mask mask) {
+    __m512i smallest[2];
 #pragma GCC unroll 16
     for (int v = 0; v < kVectors; ++v) {
         const __m512i product =
-            lane(v, _mm512_mask_mullo_epi32(ones, within(v), x.Of(v, c), LoadVector(block, v)));
-        least[v % 2] = v < 2 ? product : _mm512_min_epu32(least[v % 2], product);
+            mask(v, _mm512_mullo_epi32(x.ForVector(v, c), LoadVector(block, v)));
+        smallest[v % 2] = v < 2 ? product : _mm512_min_epu32(smallest[v % 2], product);
     }
-    return _mm512_min_epu32(least[0], least[1]);
+    return _mm512_min_epu32(smallest[0], smallest[1]);
 }
 
-// Every lane.
-struct All {
-    [[gnu::always_inline]] Lanes operator()(int) const { return static_cast<Lanes>(0xFFFF); }
-};
-
-// The lanes whose offset is at most `limit`.
-[[gnu::always_inline]] inline auto Within(std::int64_t limit) {
+// As SmallestProducts, for the divisors 128c .. 128c + limit only: a vector whose offsets all
+// lie above limit is left out, and lanes above limit in the others get all ones, which neither
+// test passes. How many
+// vectors are left out changes only with r, so the branches are predicted.
+template <class Rotated, class Mask>
+[[gnu::always_inline]] inline __m512i SmallestProductsUpTo(const Rotated& x,
+                                                           const std::uint32_t* block,
+                                                           std::int64_t c, std::int64_t limit,
+                                                           Mask mask) {
     const __m512i top = _mm512_set1_epi32(static_cast<int>(limit));
-    return [top](int v) {
-        return static_cast<Lanes>(_mm512_cmple_epu32_mask(LoadVector(kOffsets.data(), v), top));
-    };
+    const __m512i ones = _mm512_set1_epi32(-1);
+    __m512i smallest[2] = {ones, ones};
+#pragma GCC unroll 16
+    for (int v = 0; v < kVectors; ++v) {
+        const auto& [lowest, highest] = kVectorOffsetRange<16>[static_cast<std::size_t>(v)];
+        if (lowest > limit) {
+            continue;
+        }
+        const Lanes within = highest > limit ? static_cast<Lanes>(_mm512_cmple_epu32_mask(
+                                                   LoadVector(kSlotOffsets.data(), v), top))
+                                             : static_cast<Lanes>(0xFFFF);
+        smallest[v % 2] = _mm512_min_epu32(
+            smallest[v % 2], mask(v, _mm512_mask_mullo_epi32(ones, within, x.ForVector(v, c),
+                                                             LoadVector(block, v))));
+    }
+    return _mm512_min_epu32(smallest[0], smallest[1]);
 }
 
-// Leaves each product as it is.
-struct AsIs {
+// Leaves each product as it is: blocks c >= 1, tested against one threshold.
+struct NoMask {
     [[gnu::always_inline]] __m512i operator()(int, __m512i product) const { return product; }
 };
 
-// 2^(31 - L) - 1 for the divisors 128c .. 128c + 127 of block c >= 1, L = floor(log2 128c):
-// a divisor of the block divides the candidate exactly when its product is at most this.
-[[gnu::always_inline]] inline __m512i ThresholdOf(std::int64_t c) {
-    const int l = 7 + static_cast<int>(std::bit_width(static_cast<std::uint64_t>(c))) - 1;
-    return _mm512_set1_epi32(static_cast<int>((1U << (31 - l)) - 1U));
+// BlockHighBits(c) of block c >= 1, broadcast, computed from c: read from kBlockHighBits and
+// broadcast from memory, as the AVX2 kernel does, it listed [0, 10^6] 3% slower on Zen 4.
+[[gnu::always_inline]] inline __m512i HighBitsOf(std::int64_t c) {
+    const int l = 6 + static_cast<int>(std::bit_width(static_cast<std::uint64_t>(c)));
+    return _mm512_set1_epi32(static_cast<int>(~((1U << (31 - l)) - 1U)));
 }
 
-[[gnu::always_inline]] inline bool AnyAtMost(__m512i values, __m512i limit) {
-    return _mm512_cmple_epu32_mask(values, limit) != 0;
-}
+// The blocks as ThresholdSteps (threshold_steps.h) tests them.
+struct Avx512Blocks {
+    using Vector = __m512i;
+    template <bool kPerBlock>
+    using Rotated = RotatedCandidate<kPerBlock>;
 
-// Block 0, divisors 0 .. limit, each lane with its own mask (their floor(log2 j) differ).
-template <class Shifted, class Within>
-[[gnu::always_inline]] inline bool FirstBlockHasDivisor(const DivisorTable& table, const Shifted& x,
-                                                        Within within) {
-    const std::uint32_t* masks = table.first_block_masks();
-    const auto masked = [masks](int v, __m512i product) {
-        return _mm512_and_si512(product, LoadVector(masks, v));
-    };
-    const __m512i least = Least(x, table.block(0), 0, within, masked);
-    return _mm512_cmpeq_epi32_mask(least, _mm512_setzero_si512()) != 0;
-}
+    // Steps of 2 blocks: 256 divisors, 16 vectors, per test and branch.
+    static constexpr std::int64_t kLongStep = 4;
+    // Tiles of 32 blocks of 512 bytes: half of a first-level cache of 32 KB, so that the tile
+    // stays in it while the candidates of a group walk it in turn.
+    static constexpr std::int64_t kTileBlocks = 32;
 
-class Avx512Trials {
-  public:
-    explicit Avx512Trials(const DivisorTable& table) : table_(table) {}
-
-    // From the block that holds r, its lanes above r shut out, down to block 0. Between them,
-    // two blocks per step with one test, never across a power of two of the divisors (the
-    // blocks of a step share their threshold).
-    bool HasDivisor(std::int64_t i, std::int64_t root) const {
-        const auto candidate = static_cast<std::uint32_t>(i);
-        if (candidate % 128 != 0) {
-            return HasDivisor(Rotated<false>(candidate), root);
+    // Block 0: each slot with its own mask, as the floor(log2 j) of its divisors differ.
+    template <class X>
+    [[gnu::always_inline]] static __m512i ZeroHits(const DivisorTable& table, const X& x,
+                                                   std::int64_t limit) {
+        const std::uint32_t* masks = table.first_block_masks();
+        const auto masked = [masks](int v, __m512i product) {
+            return _mm512_and_si512(product, LoadVector(masks, v));
+        };
+        if (limit >= 127) {
+            return SmallestProducts(x, table.block(0), 0, masked);
         }
-        return HasDivisor(Rotated<true>(candidate), root);
+        return SmallestProductsUpTo(x, table.block(0), 0, limit, masked);
     }
 
-  private:
-    template <class Shifted>
-    [[gnu::always_inline]] bool HasDivisor(const Shifted& x, std::int64_t root) const {
-        std::int64_t c = root / 128;
-        if (c == 0) {
-            return FirstBlockHasDivisor(table_, x, Within(root));
-        }
-        if (AnyAtMost(Least(x, table_.block(c), c, Within(root - 128 * c), AsIs{}),
-                      ThresholdOf(c))) {
-            return true;
-        }
-        for (--c; c >= 1;) {
-            // The blocks c down to `low` share floor(log2 j).
-            const auto low =
-                static_cast<std::int64_t>(std::bit_floor(static_cast<std::uint64_t>(c)));
-            const __m512i threshold = ThresholdOf(c);
-            for (; c > low; c -= 2) {
-                const __m512i least =
-                    _mm512_min_epu32(Least(x, table_.block(c), c, All{}, AsIs{}),
-                                     Least(x, table_.block(c - 1), c - 1, All{}, AsIs{}));
-                if (AnyAtMost(least, threshold)) {
-                    return true;
-                }
-            }
-            if (c == low) {
-                if (AnyAtMost(Least(x, table_.block(c), c, All{}, AsIs{}), threshold)) {
-                    return true;
-                }
-                --c;
-            }
-        }
-        return FirstBlockHasDivisor(table_, x, All{});
+    // Block c >= 1: one mask, HighBitsOf(c), serves the smallest product of the block.
+    template <class X>
+    [[gnu::always_inline]] static __m512i Hits(const DivisorTable& table, const X& x,
+                                               std::int64_t c, std::int64_t limit) {
+        const __m512i smallest = limit >= 127
+                                     ? SmallestProducts(x, table.block(c), c, NoMask{})
+                                     : SmallestProductsUpTo(x, table.block(c), c, limit, NoMask{});
+        return _mm512_and_si512(smallest, HighBitsOf(c));
     }
 
-    const DivisorTable& table_;
+    [[gnu::always_inline]] static __m512i Min(__m512i a, __m512i b) {
+        return _mm512_min_epu32(a, b);
+    }
+
+    [[gnu::always_inline]] static bool AnyZero(__m512i values) {
+        return _mm512_cmpeq_epi32_mask(values, _mm512_setzero_si512()) != 0;
+    }
 };
 
 }  // namespace
 
 #if defined(PRIME_AVX512_SIMDE)
-std::int64_t FindAvx512Simde(const DivisorTable& table, Cursor& cursor, std::int64_t end) {
-    return Find(Avx512Trials(table), cursor, end);
+void ListAvx512Simde(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
+    ListInTiles(ThresholdSteps<Avx512Blocks>(table), start, end, sink);
 }
 #else
-std::int64_t FindAvx512(const DivisorTable& table, Cursor& cursor, std::int64_t end) {
-    return Find(Avx512Trials(table), cursor, end);
+void ListAvx512(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
+    ListInTiles(ThresholdSteps<Avx512Blocks>(table), start, end, sink);
 }
 #endif
 
 }  // namespace prime::kernels
 
-#if !defined(PRIME_AVX512_SIMDE)
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC diagnostic pop
-#pragma GCC pop_options
-#endif
-#endif
+#include "prime/kernels/target_end.h"

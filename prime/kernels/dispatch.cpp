@@ -1,29 +1,62 @@
-// Which kernels there are and which one runs: the processor is asked once, and a listing runs
-// the chosen kernel's walk over a table made for the call.
+// Which kernels there are and which one runs: one table of the kernels of this build, the
+// processor asked once, and a listing by any kernel over a table made for the call.
 
-#include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "prime/kernels/divisor_table.h"
-#include "prime/kernels/kernel_code.h"
-#include "prime/kernels/kernel_list.h"
+#include "prime/kernels/kernel.h"
 #include "prime/kernels/kernels.h"
 
 namespace prime {
 
+namespace {
+
+struct KernelEntry {
+    Kernel kernel;
+    kernels::ListFn list;
+    kernels::Layout layout;  // of the table that list reads
+    bool (*supported)();     // whether this processor runs it
+};
+
+// The kernels of this build, in the order of Kernel. The x86 ones are compiled for x86 targets
+// only (prime/CMakeLists.txt), each run where the processor has its instructions.
+constexpr KernelEntry kKernels[] = {
+    {Kernel::kPortable, kernels::ListPortable, kernels::Layout::kByMask4, [] { return true; }},
+#if defined(__x86_64__) || defined(__i386__)
+    {Kernel::kSse2, kernels::ListSse2, kernels::Layout::kByMask4,
+     [] { return __builtin_cpu_supports("sse2") != 0; }},
+    {Kernel::kAvx2, kernels::ListAvx2, kernels::Layout::kByThreshold128,
+     [] { return __builtin_cpu_supports("avx2") != 0; }},
+    {Kernel::kAvx512, kernels::ListAvx512, kernels::Layout::kByThreshold128,
+     [] { return __builtin_cpu_supports("avx512f") != 0; }},
+#endif
+};
+
+// The entry of kernel. Precondition: kernel is one of AllKernels().
+const KernelEntry& EntryOf(Kernel kernel) {
+    for (const KernelEntry& entry : kKernels) {
+        if (entry.kernel == kernel) {
+            return entry;
+        }
+    }
+    return kKernels[0];
+}
+
+}  // namespace
+
 std::vector<Kernel> AllKernels() {
     std::vector<Kernel> all;
-    for (const kernels::BuiltKernel& built : kernels::BuiltKernels()) {
-        all.push_back(built.kernel);
+    for (const KernelEntry& entry : kKernels) {
+        all.push_back(entry.kernel);
     }
     return all;
 }
 
 bool KernelSupported(Kernel kernel) {
-    for (const kernels::BuiltKernel& built : kernels::BuiltKernels()) {
-        if (built.kernel == kernel) {
-            return built.supported();
+    for (const KernelEntry& entry : kKernels) {
+        if (entry.kernel == kernel) {
+            return entry.supported();
         }
     }
     return false;
@@ -31,9 +64,9 @@ bool KernelSupported(Kernel kernel) {
 
 std::vector<Kernel> SupportedKernels() {
     std::vector<Kernel> supported;
-    for (const kernels::BuiltKernel& built : kernels::BuiltKernels()) {
-        if (built.supported()) {
-            supported.push_back(built.kernel);
+    for (const KernelEntry& entry : kKernels) {
+        if (entry.supported()) {
+            supported.push_back(entry.kernel);
         }
     }
     return supported;
@@ -60,35 +93,8 @@ std::string_view KernelName(Kernel kernel) {
 }
 
 void ListPrimesWith(Kernel kernel, Bound start, Bound end, LineSink sink) {
-    kernels::ListPrimesWith(kernels::CodeOf(kernel), start, end, sink);
+    const KernelEntry& entry = EntryOf(kernel);
+    entry.list(kernels::DivisorTable(end, entry.layout), start, end, sink);
 }
-
-namespace kernels {
-
-KernelCode CodeOf(Kernel kernel) {
-    for (const BuiltKernel& built : BuiltKernels()) {
-        if (built.kernel == kernel) {
-            return built.code;
-        }
-    }
-    return BuiltKernels().front().code;
-}
-
-void ListPrimesWith(KernelCode code, Bound start, Bound end, LineSink sink) {
-    // The walk never lists 2 (its root rounds to 1), so it is listed here, first.
-    if (start <= 2 && 2 <= end) {
-        sink(ItemText(2));
-    }
-    const DivisorTable table(end, code.layout);
-    const std::int64_t root = RootOf(start);
-    Cursor cursor{start, root, LastWithRoot(root)};
-    // 64-bit candidates: stepping past the largest Bound cannot wrap.
-    for (std::int64_t found = code.find(table, cursor, end); found <= end;
-         found = code.find(table, cursor, end)) {
-        sink(ItemText(static_cast<Bound>(found)));
-    }
-}
-
-}  // namespace kernels
 
 }  // namespace prime

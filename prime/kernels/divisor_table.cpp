@@ -1,8 +1,9 @@
-// The preparation that the kernels share: the first divisor of a candidate, and the table of
-// the divisibility tests' constants.
+// The preparation that the kernels share: the root of a candidate, and the table of the
+// divisibility tests' constants.
 
 #include "prime/kernels/divisor_table.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -47,45 +48,44 @@ std::uint32_t HighMask(int l) {
 DivisorTable::DivisorTable(Bound end, Layout layout)
     : layout_(layout),
       root_(RootOf(end)),
-      block_words_(layout == Layout::kRuns4 ? 8 : kSortedWidth) {
-    const bool runs = layout_ == Layout::kRuns4;
-    const std::int64_t width = runs ? 4 : kSortedWidth;
+      block_words_(layout == Layout::kByMask4 ? 8 : kSortedWidth) {
+    const bool by_mask = layout_ == Layout::kByMask4;
+    const std::int64_t width = by_mask ? 4 : kSortedWidth;
     const std::int64_t blocks = root_ / width + 1;
-    // kRuns4: the fillers below block 0; kSorted128: the masks of block 0.
-    const std::int64_t before = runs ? kFillBlocks * block_words_ : kSortedWidth;
-    // 16 more words than the blocks need, to start block 0 on a 64-byte boundary.
-    storage_.assign(static_cast<std::size_t>(before + blocks * block_words_ + 16), 0U);
+    // kByMask4: the fillers below block 0; kByThreshold128: the masks of block 0.
+    const std::int64_t before = by_mask ? kFillBlocks * block_words_ : kSortedWidth;
+    // Fillers everywhere first, for j < 2 and above the root: inverse 1 and mask all ones,
+    // which no candidate with trials (i >= 3) passes by mask: i * 1 & ~0 = i != 0. (The kernels
+    // shut out the lanes above the root.) Then only the root's divisors take an inverse, so that
+    // a short listing low down makes its table quickly. 16 more words than the blocks need, to
+    // start block 0 on a 64-byte boundary.
+    storage_.assign(static_cast<std::size_t>(before + blocks * block_words_ + 16), 1U);
     const auto misalignment = reinterpret_cast<std::uintptr_t>(storage_.data()) % 64 / 4;
     base_ = storage_.data() + (16 - misalignment) % 16 + before;
-
-    const std::int64_t first = runs ? -kFillBlocks * width : 0;
-    for (std::int64_t j = first; j < blocks * width; ++j) {
-        // Fillers, for j < 2: inverse 1 and mask all ones, which no candidate with trials
-        // (i >= 3) passes in either test: i * 1 & ~0 = i != 0.
-        std::uint32_t inverse = 1U;
-        std::uint32_t mask = ~0U;
-        if (j >= 2) {
-            const auto divisor = static_cast<std::uint32_t>(j);
-            const int s = std::countr_zero(divisor);
-            const std::uint32_t odd = divisor >> s;
-            inverse = InverseOfOdd(odd);
-            if (runs) {
-                mask = ((1U << s) - 1U) | HighMask(static_cast<int>(std::bit_width(odd)) - 1);
-            } else {
-                mask = HighMask(static_cast<int>(std::bit_width(divisor)) - 1);
-            }
+    if (by_mask) {
+        for (std::int64_t b = -kFillBlocks; b < blocks; ++b) {
+            std::fill_n(base_ + b * block_words_ + 4, 4, ~0U);
         }
-        base_[Index(j)] = inverse;
-        if (runs) {
-            base_[Index(j) + 4] = mask;
+    } else {
+        std::fill_n(base_ - kSortedWidth, kSortedWidth, ~0U);
+    }
+    for (std::int64_t j = 2; j <= root_; ++j) {
+        const auto divisor = static_cast<std::uint32_t>(j);
+        const int s = std::countr_zero(divisor);
+        const std::uint32_t odd = divisor >> s;
+        base_[Index(j)] = InverseOfOdd(odd);
+        if (by_mask) {
+            base_[Index(j) + 4] =
+                ((1U << s) - 1U) | HighMask(static_cast<int>(std::bit_width(odd)) - 1);
         } else if (j < kSortedWidth) {
-            base_[Index(j) - kSortedWidth] = mask;
+            base_[Index(j) - kSortedWidth] =
+                HighMask(static_cast<int>(std::bit_width(divisor)) - 1);
         }
     }
 }
 
 std::int64_t DivisorTable::Index(std::int64_t j) const {
-    if (layout_ == Layout::kRuns4) {
+    if (layout_ == Layout::kByMask4) {
         const std::int64_t b = j >= 0 ? j / 4 : -((3 - j) / 4);
         return b * block_words_ + (j - 4 * b);
     }
@@ -99,7 +99,7 @@ std::int64_t DivisorTable::Index(std::int64_t j) const {
 }
 
 std::uint32_t DivisorTable::mask(std::int64_t j) const {
-    return layout_ == Layout::kRuns4 ? base_[Index(j) + 4] : base_[Index(j) - kSortedWidth];
+    return layout_ == Layout::kByMask4 ? base_[Index(j) + 4] : base_[Index(j) - kSortedWidth];
 }
 
 }  // namespace prime::kernels

@@ -1,9 +1,12 @@
-// The constants of the kernels' divisibility tests, prepared once per listing, and the first
-// divisor of a candidate found with integers only. The tests and their proofs are in
-// prime/kernels/README.md.
+// The constants of the kernels' divisibility tests, prepared once per listing, the tables of
+// the slots that the vector kernels' steps index, and the root of a candidate found with
+// integers only. The tests and their proofs are in prime/kernels/README.md.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,13 +14,14 @@
 
 namespace prime::kernels {
 
-// The divisor that the trials of candidate i start from, found with integers only: the k with
-// k*k - k < i <= k*k + k, which is the nearest whole number to the square root of i (the root
-// of a whole number is never an exact half). 0 for i = 0. Precondition: 0 <= i.
+// The root of candidate i, the divisor that its trials start from (plain::RootOf), found with
+// integers only: the k with k*k - k < i <= k*k + k, which is the nearest whole number to the
+// square root of i (the root of a whole number is never an exact half). 0 for i = 0.
+// Precondition: 0 <= i.
 std::int64_t RootOf(std::int64_t i);
 
-// The last candidate whose trials start from k: k*k + k. The first divisor steps from k to
-// k + 1 exactly when the candidate passes this value. Precondition: 0 <= k <= 46341.
+// The last candidate whose root is k: k*k + k. The root steps from k to k + 1 exactly when the
+// candidate passes this value. Precondition: 0 <= k <= 46341.
 constexpr std::int64_t LastWithRoot(std::int64_t k) {
     return k * k + k;
 }
@@ -30,14 +34,14 @@ enum class Layout {
     // Blocks of 4 consecutive divisors 4b .. 4b + 3: their 4 inverses, then their 4 masks, for
     // the test by mask on the candidate itself. kFillBlocks blocks of fillers below block 0.
     // For the portable and the SSE2 kernels.
-    kRuns4,
+    kByMask4,
     // Blocks of 128 consecutive divisors 128c .. 128c + 127, for the test by threshold on the
     // candidate rotated by each divisor's power of two: the 128 inverses of the divisors' odd
     // parts, in slots sorted by that power (SortedOffset), so that a vector of 8 or 16 slots
     // needs one rotation of the candidate, except the last vector. Block 0, whose divisors
     // differ in floor(log2 j), also has a mask per slot (first_block_masks). For the AVX2 and
     // the AVX-512 kernels.
-    kSorted128,
+    kByThreshold128,
 };
 
 class DivisorTable {
@@ -55,20 +59,20 @@ class DivisorTable {
     // RootOf(end): the largest divisor that the table serves.
     std::int64_t root() const { return root_; }
 
-    // Block b, aligned to 64 bytes. kRuns4: -kFillBlocks <= b <= root() / 4, 8 words.
-    // kSorted128: 0 <= b <= root() / 128, 128 words.
+    // Block b, aligned to 64 bytes. kByMask4: -kFillBlocks <= b <= root() / 4, 8 words.
+    // kByThreshold128: 0 <= b <= root() / 128, 128 words.
     const std::uint32_t* block(std::int64_t b) const { return base_ + b * block_words_; }
 
-    // kSorted128: the 128 masks of block 0, in slot order, aligned to 64 bytes.
+    // kByThreshold128: the 128 masks of block 0, in slot order, aligned to 64 bytes.
     const std::uint32_t* first_block_masks() const { return base_ - kSortedWidth; }
 
-    // The constants of divisor j as stored. Precondition: kRuns4: -4 * kFillBlocks <= j <
-    // 4 * (root() / 4 + 1); kSorted128: 0 <= j < 128 * (root() / 128 + 1), and j < 128 for
+    // The constants of divisor j as stored. Precondition: kByMask4: -4 * kFillBlocks <= j <
+    // 4 * (root() / 4 + 1); kByThreshold128: 0 <= j < 128 * (root() / 128 + 1), and j < 128 for
     // mask().
     std::uint32_t inverse(std::int64_t j) const { return base_[Index(j)]; }
     std::uint32_t mask(std::int64_t j) const;
 
-    // The offset from 128c of the divisor in slot 0 <= k < 128 of a block of kSorted128:
+    // The offset from 128c of the divisor in slot 0 <= k < 128 of a block of kByThreshold128:
     // slots 0-63 hold the offsets 2^0 * odd, 64-95 the 2^1 * odd, 96-111 the 2^2 * odd, and so
     // on, down to slot 126 (offset 64) and slot 127 (offset 0, the divisor 128c).
     static constexpr int SortedOffset(int k) {
@@ -91,7 +95,7 @@ class DivisorTable {
     }
 
   private:
-    // The first slot of each power of two 2^0 .. 2^6 in a block of kSorted128, and of 128c.
+    // The first slot of each power of two 2^0 .. 2^6 in a block of kByThreshold128, and of 128c.
     static constexpr std::array<int, 8> kSortedStarts = {0, 64, 96, 112, 120, 124, 126, 127};
 
     // Where the inverse of divisor j lies, from base_.
@@ -103,5 +107,69 @@ class DivisorTable {
     std::vector<std::uint32_t> storage_;
     std::uint32_t* base_;  // block 0, within storage_
 };
+
+// The offset from 128c of the divisor in each slot of a block of Layout::kByThreshold128, in
+// slot order: a vector kernel compares a vector of it with r - 128c to shut out the lanes above
+// r in the block of r.
+alignas(64) inline constexpr std::array<std::int32_t, 128> kSlotOffsets = [] {
+    std::array<std::int32_t, 128> offsets{};
+    for (int k = 0; k < 128; ++k) {
+        offsets[static_cast<std::size_t>(k)] = DivisorTable::SortedOffset(k);
+    }
+    return offsets;
+}();
+
+// The smallest and largest offset (kSlotOffsets) in each vector of kLanes slots of a block, so
+// that a kernel can leave out the vectors of the block of r that lie wholly above r.
+template <std::size_t kLanes>
+inline constexpr auto kVectorOffsetRange = [] {
+    std::array<std::array<std::int32_t, 2>, 128 / kLanes> range{};
+    for (std::size_t v = 0; v < 128 / kLanes; ++v) {
+        range[v] = {1000, -1};
+        for (std::size_t k = kLanes * v; k < kLanes * (v + 1); ++k) {
+            range[v][0] = std::min(range[v][0], kSlotOffsets[k]);
+            range[v][1] = std::max(range[v][1], kSlotOffsets[k]);
+        }
+    }
+    return range;
+}();
+
+// The bits that no product of a divisor of block c >= 1 of Layout::kByThreshold128 reaches when
+// the divisor divides the candidate, by bit_width(c) (1 .. 9 for every block of a table): the
+// divisors 128c .. 128c + 127 share L = floor(log2 128c) = 6 + bit_width(c), and a divisor
+// divides exactly when its product is below 2^(31 - L), so has none of the bits ~(2^(31 - L) - 1)
+// (README.md).
+inline constexpr auto kBlockHighBits = [] {
+    std::array<std::uint32_t, 10> bits{};
+    for (int w = 1; w < 10; ++w) {
+        bits[static_cast<std::size_t>(w)] = ~((1U << (31 - (6 + w))) - 1U);
+    }
+    return bits;
+}();
+
+// kBlockHighBits of block c. Precondition: 1 <= c < 512.
+constexpr std::uint32_t BlockHighBits(std::int64_t c) {
+    return kBlockHighBits[static_cast<std::size_t>(std::bit_width(static_cast<std::uint64_t>(c)))];
+}
+
+// How far each lane of the last vector of kLanes slots of a block (slots 128 - kLanes .. 127)
+// rotates the candidate, the one vector whose lanes differ in their power of two: row 0 for
+// block 0, whose slot 127 holds the filler 0 (tested on the candidate itself), row 1 + t for
+// the blocks c with t = countr_zero(c) <= 8, whose slot 127 holds 128c = 2^(7 + t) * odd.
+// Every other vector of kLanes slots (8 or 16) holds one power of two throughout.
+inline constexpr int kLastVectorRows = 10;
+template <std::size_t kLanes>
+alignas(64) inline constexpr auto kLastVectorShifts = [] {
+    std::array<std::array<std::int32_t, kLanes>, kLastVectorRows> shifts{};
+    for (int t = 0; t < kLastVectorRows; ++t) {
+        for (std::size_t k = 0; k < kLanes; ++k) {
+            const int slot = static_cast<int>(128 - kLanes + k);
+            shifts[static_cast<std::size_t>(t)][k] = slot < 127 ? DivisorTable::SortedShift(slot)
+                                                     : t == 0   ? 0
+                                                                : 6 + t;
+        }
+    }
+    return shifts;
+}();
 
 }  // namespace prime::kernels

@@ -3,14 +3,14 @@
 #include <cstdint>
 
 #include "prime/kernels/divisor_table.h"
-#include "prime/kernels/kernel_code.h"
+#include "prime/kernels/kernel.h"
 #include "prime/kernels/walk.h"
 
 namespace prime::kernels {
 
 namespace {
 
-// Blocks of 4 consecutive divisors (Layout::kRuns4), from the block that holds r down to block
+// Blocks of 4 consecutive divisors (Layout::kByMask4), from the block that holds r down to block
 // 0, the 4 trials of a block tested without a branch between them. With one branch per trial
 // the loop's speed hung on where it happened to lie in memory (0.36 s or 0.72 s for [0, 10^6]
 // on one machine); with one per 4 trials it took about 0.3 s either way.
@@ -49,8 +49,8 @@ class PortableTrials {
 
 }  // namespace
 
-std::int64_t FindPortable(const DivisorTable& table, Cursor& cursor, std::int64_t end) {
-    return Find(PortableTrials(table), cursor, end);
+void ListPortable(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
+    List(PortableTrials(table), start, end, sink);
 }
 
 }  // namespace prime::kernels

@@ -2,19 +2,16 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "prime/kernels/divisor_table.h"
-#include "prime/kernels/kernel_code.h"
+#include "prime/kernels/kernel.h"
 
-// Everything from here to the end is compiled for sse2, whatever the flags of the build:
-// the walk and the trials alike, so that the walk inlines them (prime/kernels/walk.h).
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("sse2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("sse2")
-#endif
+// Everything from here to the end is compiled for SSE2, whatever the flags of the build.
+#define PRIME_KERNEL_TARGET "sse2"
+#include "prime/kernels/target_begin.h"
 
 #include "prime/kernels/walk.h"
 
@@ -74,14 +71,10 @@ class Sse2Trials {
 
 }  // namespace
 
-std::int64_t FindSse2(const DivisorTable& table, Cursor& cursor, std::int64_t end) {
-    return Find(Sse2Trials(table), cursor, end);
+void ListSse2(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
+    List(Sse2Trials(table), start, end, sink);
 }
 
 }  // namespace prime::kernels
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+#include "prime/kernels/target_end.h"

@@ -1,44 +1,103 @@
-// The walk that every kernel runs around its trials: candidates one at a time in ascending
-// order, each with its first divisor kept up to date as the walk steps.
+// The walk that every kernel runs around its trials: the candidates in ascending order, each
+// with its root kept up to date as the walk steps.
 //
-// Include this inside a kernel's target region (after #pragma GCC target or #pragma clang
-// attribute push), so that Find takes on the kernel's instruction set and inlines its trials.
-// Every name here is a template over the kernel's Trials, which each kernel declares in an
-// unnamed namespace: so every instantiation is the kernel's own, and the linker can never
-// merge the copy of one instruction set into another kernel.
+// Include this inside a kernel's target region (target_begin.h), so that the walk takes on the
+// kernel's instruction set and inlines its trials. Every name here is a template over the
+// kernel's Trials, or inline, and each kernel declares its Trials in an unnamed namespace: so
+// every instantiation is the kernel's own, and the linker can never merge the copy of one
+// instruction set into another kernel.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 
-#include "prime/kernels/kernel_code.h"
+#include "prime/kernels/divisor_table.h"
+#include "prime/listing.h"
+#include "prime/types.h"
 
 namespace prime::kernels {
 
-// Trials must have `bool HasDivisor(std::int64_t i, std::int64_t root) const`: whether one of
-// the divisors root, root - 1, ..., 2 divides i, for 3 <= i <= 2^31 - 1 and 2 <= root.
-// Same contract as FindFn.
-template <class Trials>
-std::int64_t Find(const Trials& trials, Cursor& cursor, std::int64_t end) {
-    std::int64_t i = cursor.next;
-    std::int64_t root = cursor.root;
-    std::int64_t last = cursor.last;
-    std::int64_t found = end + 1;
-    while (i <= end) {
-        const bool listed = root >= 2 && !trials.HasDivisor(i, root);
-        const std::int64_t candidate = i;
-        // The first divisor grows by one right after the candidate root * root + root.
-        if (i == last) {
-            ++root;
-            last = root * root + root;
-        }
-        ++i;
-        if (listed) {
-            found = candidate;
-            break;
+// The root of the candidate the walk stands at, stepped as the walk passes each candidate.
+class RootWalk {
+  public:
+    // Starts at candidate i. Precondition: 0 <= i.
+    explicit RootWalk(std::int64_t i) : root_(RootOf(i)), last_(LastWithRoot(root_)) {}
+
+    std::int64_t root() const { return root_; }
+
+    // Moves past candidate i, the one the walk stands at: the root grows by one right after the
+    // candidate root * root + root.
+    void Pass(std::int64_t i) {
+        if (i == last_) {
+            ++root_;
+            last_ = LastWithRoot(root_);
         }
     }
-    cursor = {i, root, last};
-    return found;
+
+  private:
+    std::int64_t root_;
+    std::int64_t last_;  // the last candidate with root_
+};
+
+// The walk never lists 2 (its root rounds to 1), so it is listed first, by itself.
+inline void ListTwo(Bound start, Bound end, LineSink sink) {
+    if (start <= 2 && 2 <= end) {
+        sink(ItemText(2));
+    }
+}
+
+// Trials must have `bool HasDivisor(std::int64_t i, std::int64_t root) const`: whether one of
+// the divisors root, root - 1, ..., 2 divides i, for 3 <= i <= 2^31 - 1 and 2 <= root.
+// Same contract as ListFn.
+template <class Trials>
+void List(const Trials& trials, Bound start, Bound end, LineSink sink) {
+    ListTwo(start, end, sink);
+    RootWalk walk(start);
+    // 64-bit candidates: stepping past the largest Bound cannot wrap.
+    for (std::int64_t i = start; i <= end; ++i) {
+        if (walk.root() >= 2 && !trials.HasDivisor(i, walk.root())) {
+            sink(ItemText(static_cast<Bound>(i)));
+        }
+        walk.Pass(i);
+    }
+}
+
+// As List, for trials that also walk a group of consecutive candidates through the table in
+// tiles, for the candidates whose table outgrows the first-level cache. Trials must also have
+//  - `static constexpr std::int64_t kTiledFromRoot`: the smallest root from which groups walk in
+//    tiles; below it each candidate walks alone, as in List;
+//  - `std::uint64_t Survivors(std::int64_t first, const std::int64_t* roots, int count) const`:
+//    bit k set when candidate first + k, of root roots[k], has no divisor among its trials, for
+//    1 <= count <= 64 consecutive candidates whose roots are at least 2 and ascend.
+// Each candidate keeps exactly the steps it takes alone; only the order in which the steps of
+// different candidates run changes, and the primes of a group are listed in ascending order
+// once the group is done.
+template <class Trials>
+void ListInTiles(const Trials& trials, Bound start, Bound end, LineSink sink) {
+    ListTwo(start, end, sink);
+    RootWalk walk(start);
+    std::int64_t i = start;
+    for (; i <= end && walk.root() < Trials::kTiledFromRoot; ++i) {
+        if (walk.root() >= 2 && !trials.HasDivisor(i, walk.root())) {
+            sink(ItemText(static_cast<Bound>(i)));
+        }
+        walk.Pass(i);
+    }
+    constexpr int kGroup = 64;
+    std::int64_t roots[kGroup];
+    while (i <= end) {
+        const int count = static_cast<int>(std::min<std::int64_t>(kGroup, end - i + 1));
+        for (int k = 0; k < count; ++k) {
+            roots[k] = walk.root();
+            walk.Pass(i + k);
+        }
+        for (std::uint64_t survivors = trials.Survivors(i, roots, count); survivors != 0;
+             survivors &= survivors - 1) {
+            sink(ItemText(static_cast<Bound>(i + std::countr_zero(survivors))));
+        }
+        i += count;
+    }
 }
 
 }  // namespace prime::kernels

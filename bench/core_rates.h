@@ -1,0 +1,28 @@
+// What the benchmark's core does per clock cycle, measured in the benchmark's own process: the
+// clock itself, and how many multiplications per cycle its vector units sustain at best, the
+// bound of a kernel whose every trial is one lane of a vector multiplication.
+#pragma once
+
+#include <optional>
+
+#include "prime/kernels/kernels.h"
+
+namespace bench {
+
+// Clock cycles per second over about 3 ms, from a chain of additions that each wait for the one
+// before: one cycle apiece on every x86 core of the last two decades, whatever its width, and
+// hardly slowed by another thread on the same core, which cannot make a dependent chain wait
+// for long. Nothing off x86.
+std::optional<double> CyclesPerSecond();
+
+// The vector multiplications of 32-bit lanes that `kernel`'s instruction set issues per cycle at
+// best (vpmulld on ymm for AVX2, on zmm for AVX-512), from many independent chains timed
+// against CyclesPerSecond(): the fastest of several short tries. Nothing for the kernels that do
+// not multiply whole vectors of 32-bit lanes (portable, SSE2), or off x86.
+// Precondition: prime::KernelSupported(kernel).
+std::optional<double> VectorMultipliesPerCycle(prime::Kernel kernel);
+
+// The lanes of one vector of `kernel`: 8 for AVX2, 16 for AVX-512; 0 for the others.
+int LanesOf(prime::Kernel kernel);
+
+}  // namespace bench

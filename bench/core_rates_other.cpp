@@ -1,0 +1,21 @@
+// The core's rates off x86: not measured.
+
+#include <optional>
+
+#include "bench/core_rates.h"
+
+namespace bench {
+
+std::optional<double> CyclesPerSecond() {
+    return std::nullopt;
+}
+
+std::optional<double> VectorMultipliesPerCycle(prime::Kernel /*kernel*/) {
+    return std::nullopt;
+}
+
+int LanesOf(prime::Kernel /*kernel*/) {
+    return 0;
+}
+
+}  // namespace bench

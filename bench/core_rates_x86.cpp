@@ -1,0 +1,103 @@
+// The core's rates on x86: the clock in plain x86 assembly, the multiplications in AVX2 and
+// AVX-512F.
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+#include "bench/core_rates.h"
+#include "bench/seconds.h"
+
+namespace bench {
+namespace {
+
+// Independent chains of multiplications, each waiting for its own previous product: enough
+// chains to cover a latency of 3 to 5 cycles at 2 or 3 multiplications a cycle.
+constexpr int kChains = 12;
+constexpr int kRounds = 20'000;  // 240,000 multiplications: about 0.1 ms at 2 a cycle
+constexpr int kTries = 20;
+
+[[gnu::target("avx2")]] double YmmMultipliesPerSecond() {
+    const __m256i factor = _mm256_set1_epi32(1'000'003);
+    __m256i chains[kChains];
+    for (int c = 0; c < kChains; ++c) {
+        chains[c] = _mm256_set1_epi32(2 * c + 1);
+    }
+    const auto begin = std::chrono::steady_clock::now();
+    for (int round = 0; round < kRounds; ++round) {
+        for (__m256i& chain : chains) {
+            chain = _mm256_mullo_epi32(chain, factor);
+        }
+    }
+    const double seconds = SecondsSince(begin);
+    for (const __m256i& chain : chains) {
+        asm volatile("" : : "x"(chain));
+    }
+    return static_cast<double>(kChains) * kRounds / seconds;
+}
+
+[[gnu::target("avx512f")]] double ZmmMultipliesPerSecond() {
+    const __m512i factor = _mm512_set1_epi32(1'000'003);
+    __m512i chains[kChains];
+    for (int c = 0; c < kChains; ++c) {
+        chains[c] = _mm512_set1_epi32(2 * c + 1);
+    }
+    const auto begin = std::chrono::steady_clock::now();
+    for (int round = 0; round < kRounds; ++round) {
+        for (__m512i& chain : chains) {
+            chain = _mm512_mullo_epi32(chain, factor);
+        }
+    }
+    const double seconds = SecondsSince(begin);
+    for (const __m512i& chain : chains) {
+        asm volatile("" : : "v"(chain));
+    }
+    return static_cast<double>(kChains) * kRounds / seconds;
+}
+
+}  // namespace
+
+std::optional<double> CyclesPerSecond() {
+    constexpr std::int64_t kSteps = 1 << 21;  // 4 additions each: about 3 ms at 3 GHz
+    std::uint64_t x = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    for (std::int64_t k = 0; k < kSteps; ++k) {
+        asm volatile("add $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\tadd $1, %0" : "+r"(x));
+    }
+    return 4.0 * static_cast<double>(kSteps) / SecondsSince(begin);
+}
+
+std::optional<double> VectorMultipliesPerCycle(prime::Kernel kernel) {
+    double (*multiplies_per_second)() = nullptr;
+    switch (kernel) {
+        case prime::Kernel::kAvx2:
+            multiplies_per_second = YmmMultipliesPerSecond;
+            break;
+        case prime::Kernel::kAvx512:
+            multiplies_per_second = ZmmMultipliesPerSecond;
+            break;
+        default:
+            return std::nullopt;
+    }
+    double fastest = 0;
+    for (int k = 0; k < kTries; ++k) {
+        fastest = std::max(fastest, multiplies_per_second());
+    }
+    return fastest / *CyclesPerSecond();
+}
+
+int LanesOf(prime::Kernel kernel) {
+    switch (kernel) {
+        case prime::Kernel::kAvx2:
+            return 8;
+        case prime::Kernel::kAvx512:
+            return 16;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace bench

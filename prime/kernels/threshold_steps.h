@@ -1,0 +1,143 @@
+// The steps of the kernels of Layout::kByThreshold128 (AVX2, AVX-512), written once for both:
+// which blocks of the table each step of a candidate tests, and the walk of a group of
+// candidates through the table in tiles.
+//
+// Include this inside a kernel's target region (target_begin.h), after walk.h: every name here
+// is a template over the kernel's Blocks, declared in the kernel's unnamed namespace, so every
+// instantiation is compiled for the kernel's instruction set and is its own.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+#include "prime/kernels/divisor_table.h"
+
+namespace prime::kernels {
+
+// Blocks must have
+//  - `Vector`, a vector of unsigned 32-bit lanes, and `Rotated<kPerBlock>`, the candidate
+//    rotated for each vector of a block, made from the candidate: kPerBlock for the candidates
+//    that 128 divides, whose slot of 128c takes the power of two of each block;
+//  - `static Vector Hits(const DivisorTable&, const Rotated<k>& x, std::int64_t c,
+//    std::int64_t limit)`: the divisors 128c .. 128c + limit of block c >= 1 (limit 127 for the
+//    whole block), per lane zero when one of the lane's divisors divides the candidate and
+//    non-zero otherwise, so that the hits of any blocks combine by their minimum; and
+//    `ZeroHits(table, x, limit)`, the same for block 0;
+//  - `static Vector Min(Vector, Vector)` and `static bool AnyZero(Vector)`;
+//  - `kLongStep`, the blocks of a long step, and `kTileBlocks`, the blocks of a tile.
+//
+// The steps of a candidate of root r: the block of r, its lanes above r shut out; then
+// kShortSteps steps of one block, where most candidates that have a divisor below r meet it, so
+// that little is tested past it; then steps of kLongStep blocks, so that the test and its branch
+// weigh little, down to the last step, the blocks kLongStep - 1 or fewer .. 0. Which step a
+// candidate takes at a block depends only on the block and r, so that a walk cut at any block
+// and resumed there takes the same steps.
+template <class Blocks>
+class ThresholdSteps {
+  public:
+    static constexpr std::int64_t kShortSteps = 2;
+
+    // From here on a candidate's table, 72 blocks (36 KB) and more, outgrows a first-level cache
+    // of 32 KB, and groups walk it in tiles (ListInTiles). Measured with the AVX2 kernel on an
+    // AMD EPYC (Zen 4 class), tiles against single candidates: 0.91 at r = 4096 (16 KB), 0.97
+    // at 8192 (32 KB), 1.02 at 8800, 1.04 at 9216, 1.11-1.37 from 10^4 up to the top.
+    static constexpr std::int64_t kTiledFromRoot = std::int64_t{128} * 72;
+
+    explicit ThresholdSteps(const DivisorTable& table) : table_(table) {}
+
+    // From the block that holds r down to block 0.
+    bool HasDivisor(std::int64_t i, std::int64_t root) const {
+        std::int64_t c = root / 128;
+        return Steps(static_cast<std::uint32_t>(i), root, c, 0);
+    }
+
+    // The candidates first .. first + count - 1 walk the table tile by tile from the top, each
+    // tile by each candidate in turn, each candidate with exactly the steps of HasDivisor.
+    std::uint64_t Survivors(std::int64_t first, const std::int64_t* roots, int count) const {
+        std::int64_t next[64];  // the top block of each candidate's next step, -1 when none
+        for (int k = 0; k < count; ++k) {
+            next[k] = roots[k] / 128;
+        }
+        const std::uint64_t all = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+        std::uint64_t walking = all;
+        std::uint64_t composite = 0;
+        for (std::int64_t top = next[count - 1]; walking != 0; top -= Blocks::kTileBlocks) {
+            const std::int64_t low = std::max<std::int64_t>(top - (Blocks::kTileBlocks - 1), 0);
+            for (std::uint64_t left = walking; left != 0; left &= left - 1) {
+                const int k = std::countr_zero(left);
+                if (next[k] < low) {
+                    continue;
+                }
+                const std::uint64_t bit = std::uint64_t{1} << k;
+                if (Steps(static_cast<std::uint32_t>(first + k), roots[k], next[k], low)) {
+                    composite |= bit;
+                    walking &= ~bit;
+                } else if (next[k] < 0) {
+                    walking &= ~bit;
+                }
+            }
+        }
+        return all & ~composite;
+    }
+
+  private:
+    using Vector = typename Blocks::Vector;
+
+    // The steps of candidate i, of root `root`, from the one whose top block is c while c >= low
+    // (the last may reach below low): true at the first that holds a divisor of i, else false
+    // with c left at the top block of the next step, -1 after block 0.
+    [[gnu::always_inline]] bool Steps(std::uint32_t i, std::int64_t root, std::int64_t& c,
+                                      std::int64_t low) const {
+        if (i % 128 != 0) {
+            return Steps(typename Blocks::template Rotated<false>(i), root, c, low);
+        }
+        return Steps(typename Blocks::template Rotated<true>(i), root, c, low);
+    }
+
+    template <class Rotated>
+    [[gnu::always_inline]] bool Steps(const Rotated& x, std::int64_t root, std::int64_t& c,
+                                      std::int64_t low) const {
+        constexpr std::int64_t kLong = Blocks::kLongStep;
+        const std::int64_t first = root / 128;
+        if (c == first) {
+            if (Blocks::AnyZero(Hits(x, c, root - 128 * c))) {
+                return true;
+            }
+            --c;
+        }
+        for (; c > first - 1 - kShortSteps && c >= 0 && c >= low; --c) {
+            if (Blocks::AnyZero(Hits(x, c, 127))) {
+                return true;
+            }
+        }
+        for (; c >= kLong && c >= low; c -= kLong) {
+            Vector hits = Blocks::Hits(table_, x, c, 127);
+            for (std::int64_t k = 1; k < kLong; ++k) {
+                hits = Blocks::Min(hits, Blocks::Hits(table_, x, c - k, 127));
+            }
+            if (Blocks::AnyZero(hits)) {
+                return true;
+            }
+        }
+        if (c >= 0 && c >= low) {
+            // The last step: blocks c .. 0, c < kLongStep.
+            Vector hits = Blocks::ZeroHits(table_, x, 127);
+            for (std::int64_t b = 1; b <= c; ++b) {
+                hits = Blocks::Min(hits, Blocks::Hits(table_, x, b, 127));
+            }
+            c = -1;
+            return Blocks::AnyZero(hits);
+        }
+        return false;
+    }
+
+    template <class Rotated>
+    [[gnu::always_inline]] Vector Hits(const Rotated& x, std::int64_t c, std::int64_t limit) const {
+        return c == 0 ? Blocks::ZeroHits(table_, x, limit) : Blocks::Hits(table_, x, c, limit);
+    }
+
+    const DivisorTable& table_;
+};
+
+}  // namespace prime::kernels
