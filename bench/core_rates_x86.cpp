@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "bench/core_rates.h"
-#include "bench/seconds.h"
+#include "support/measure.h"
 
 namespace bench {
 namespace {
@@ -32,7 +32,7 @@ constexpr int kTries = 20;
             chain = _mm256_mullo_epi32(chain, factor);
         }
     }
-    const double seconds = SecondsSince(begin);
+    const double seconds = support::SecondsSince(begin);
     for (const __m256i& chain : chains) {
         asm volatile("" : : "x"(chain));
     }
@@ -51,7 +51,7 @@ constexpr int kTries = 20;
             chain = _mm512_mullo_epi32(chain, factor);
         }
     }
-    const double seconds = SecondsSince(begin);
+    const double seconds = support::SecondsSince(begin);
     for (const __m512i& chain : chains) {
         asm volatile("" : : "v"(chain));
     }
@@ -67,7 +67,7 @@ std::optional<double> CyclesPerSecond() {
     for (std::int64_t k = 0; k < kSteps; ++k) {
         asm volatile("add $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\tadd $1, %0" : "+r"(x));
     }
-    return 4.0 * static_cast<double>(kSteps) / SecondsSince(begin);
+    return 4.0 * static_cast<double>(kSteps) / support::SecondsSince(begin);
 }
 
 std::optional<double> VectorMultipliesPerCycle(prime::Kernel kernel) {

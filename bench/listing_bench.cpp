@@ -16,10 +16,10 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/core_rates.h"
-#include "bench/seconds.h"
 #include "bench/trial_count.h"
 #include "prime/kernels/kernels.h"
 #include "prime/plain_listing.h"
+#include "support/measure.h"
 
 namespace bench {
 namespace {
@@ -81,7 +81,7 @@ double SecondsToList(std::optional<Kernel> kernel, const Chunk& chunk) {
     for (int k = 0; k < chunk.repeats; ++k) {
         benchmark::DoNotOptimize(List(kernel, chunk.start, chunk.end));
     }
-    return SecondsSince(begin);
+    return support::SecondsSince(begin);
 }
 
 // The middle, the quartiles and the ends of some figures.
@@ -231,7 +231,7 @@ void RegisterChunkwise(const std::string& name, std::function<std::vector<Chunk>
             for (auto _ : state) {
                 const auto begin = std::chrono::steady_clock::now();
                 Measurement measurement = MeasureChunkwise(name, make_chunks());
-                state.SetIterationTime(SecondsSince(begin));
+                state.SetIterationTime(support::SecondsSince(begin));
                 for (const auto& figures : measurement.kernels) {
                     state.counters[std::string(prime::KernelName(figures.kernel))] =
                         SpreadOf(figures.ratios).median;
@@ -328,7 +328,7 @@ ListingBenchmarks::ListingBenchmarks() {
                 for (std::size_t at = 1; at < whole_range_.size(); ++at) {
                     whole_range_[at].seconds *= static_cast<double>(kStratum) / kKernelSample;
                 }
-                state.SetIterationTime(SecondsSince(begin));
+                state.SetIterationTime(support::SecondsSince(begin));
             }
         })
         ->Iterations(1)

@@ -1,9 +1,7 @@
 #include "bench/window_bench.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <memory>
@@ -21,6 +19,8 @@
 #include <QWindow>
 
 #include "prime/listing.h"
+#include "support/measure.h"
+#include "support/odd_lines.h"
 #include "window/accessibles.h"
 #include "window/frm.h"
 #include "window/result_list_model.h"
@@ -31,15 +31,6 @@ namespace {
 
 constexpr int kAppendedLines = 10'000'000;
 constexpr prime::Bound kClickEnd = 10'000'000;
-
-// The process's resident size in bytes.
-double ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    long long pages = 0;
-    long long resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * 4096.0;
-}
 
 // The result list alone at List1's size, shown and laid out, its model empty.
 struct ShownList {
@@ -65,15 +56,12 @@ void AppendLines(benchmark::State& state) {
         state.PauseTiming();
         model.clear();
         QApplication::processEvents();
-        const double before = ResidentBytes();
+        const auto before = static_cast<double>(support::ResidentBytes());
         state.ResumeTiming();
-        for (int row = 0; row < kAppendedLines; ++row) {
-            model.append(prime::ItemText(1'000'000'000 + 2 * row + 1));
-        }
-        model.announceRows();
+        support::AppendOddLines(model, kAppendedLines, 1'000'000'001);
         QApplication::processEvents();
         state.PauseTiming();
-        bytes_per_line = (ResidentBytes() - before) / kAppendedLines;
+        bytes_per_line = (static_cast<double>(support::ResidentBytes()) - before) / kAppendedLines;
         state.ResumeTiming();
     }
     state.counters["lines"] = kAppendedLines;
@@ -93,13 +81,6 @@ class PaintCounter : public QObject {
         return QObject::eventFilter(watched, event);
     }
 };
-
-template <class Work>
-double Seconds(Work work) {
-    const auto begin = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-}
 
 // A click of the Process button on the shown window with [0, 10^7] typed in, the events that
 // follow it handled (so the list is laid out and drawn), against the primes of the same range
@@ -128,7 +109,7 @@ void ClickAgainstListingAlone(benchmark::State& state) {
     double click = std::numeric_limits<double>::infinity();
     std::size_t lines = 0;
     for (auto _ : state) {
-        alone = std::min(alone, Seconds([&lines] {
+        alone = std::min(alone, support::Seconds([&lines] {
                              std::vector<prime::ItemText> listed;
                              prime::ListPrimes(0, kClickEnd, [&listed](prime::ItemText line) {
                                  listed.push_back(line);
@@ -137,7 +118,7 @@ void ClickAgainstListingAlone(benchmark::State& state) {
                              lines = listed.size();
                          }));
         paints.count = 0;
-        const double this_click = Seconds([button] {
+        const double this_click = support::Seconds([button] {
             button->click();
             QApplication::processEvents();
         });
@@ -153,7 +134,7 @@ void ClickAgainstListingAlone(benchmark::State& state) {
     auto* view = window.findChild<QAbstractItemView*>(QStringLiteral("List1"));
     double paint = std::numeric_limits<double>::infinity();
     for (int k = 0; k < 50; ++k) {
-        paint = std::min(paint, Seconds([&window, view] {
+        paint = std::min(paint, support::Seconds([&window, view] {
                              view->repaint();
                              window.backingStore()->flush(QRegion(window.rect()),
                                                           window.windowHandle());
@@ -191,14 +172,11 @@ void AccessibleLines(benchmark::State& state) {
         ShownList shown;
         ResultListModel& model = shown.model;
         QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&shown.view);
-        const double before = ResidentBytes();
-        for (int row = 0; row < kAppendedLines; ++row) {
-            model.append(prime::ItemText(1'000'000'000 + 2 * row + 1));
-        }
-        model.announceRows();
+        const auto before = static_cast<double>(support::ResidentBytes());
+        support::AppendOddLines(model, kAppendedLines, 1'000'000'001);
         QApplication::processEvents();
         count = list->childCount();
-        bytes_per_line = (ResidentBytes() - before) / kAppendedLines;
+        bytes_per_line = (static_cast<double>(support::ResidentBytes()) - before) / kAppendedLines;
         QRandomGenerator random(7);
         for (auto _ : state) {
             const int row = static_cast<int>(random.bounded(static_cast<quint32>(count)));

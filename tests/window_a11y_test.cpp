@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/odd_lines.h"
 #include "tests/window_fixture.h"
 #include "window/picture_box.h"
 #include "window/result_list_model.h"
@@ -193,12 +194,7 @@ class AccessibleList : public testing::Test {
     }
 
     // Lines first, first + 2, ...
-    void Fill(int lines, int first = 1) {
-        for (int row = 0; row < lines; ++row) {
-            model_.append(prime::ItemText(first + 2 * row));
-        }
-        model_.announceRows();
-    }
+    void Fill(int lines, int first = 1) { support::AppendOddLines(model_, lines, first); }
 
     ResultListModel model_;
     ResultListView view_;

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include "prime/listing.h"
+#include "support/measure.h"
+#include "support/odd_lines.h"
 #include "tests/window_fixture.h"
 #include "window/entry_box.h"
 #include "window/frm.h"
@@ -43,13 +44,6 @@
 #endif
 
 namespace {
-
-template <class Work>
-double Seconds(Work work) {
-    const auto begin = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-}
 
 // --- Pasting whole boxes ---------------------------------------------------------------------
 
@@ -126,7 +120,7 @@ TEST_P(PastedWhole, ClickListsTheRangeOrNothing) {
     ASSERT_EQ(Lines().size(), 4U);
 
     const QString texts[] = {row.start(row.length), row.end(row.length)};
-    const double pasting = Seconds([&] {
+    const double pasting = support::Seconds([&] {
         for (int k = 0; k < 2; ++k) {
             ASSERT_EQ(texts[k].size(), row.length);
             Erase(boxes[k]);
@@ -139,7 +133,7 @@ TEST_P(PastedWhole, ClickListsTheRangeOrNothing) {
         static_cast<void>(window_.grab());
     });
     ASSERT_FALSE(HasFatalFailure());
-    const double clicking = Seconds([&] { Click(); });
+    const double clicking = support::Seconds([&] { Click(); });
     // Figures for the record; nothing here depends on them.
     std::printf("pasted %lld + %lld characters and drew them in %.3f s, clicked in %.3f s\n",
                 static_cast<long long>(boxes[0]->text().size()),
@@ -218,15 +212,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Ten million lines -------------------------------------------------------------------------
 
-// The process's resident size in bytes, from /proc/self/statm.
-long long ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    long long pages = 0;
-    long long resident = 0;
-    statm >> pages >> resident;
-    return resident * 4096;
-}
-
 TEST_F(Window, TenMillionLinesCostAtMostEightBytesEachAndScrollToTheLast) {
     constexpr int kLines = 10'000'000;
     // The line at row k: ascending, and as long as the lines of a huge range get.
@@ -238,19 +223,16 @@ TEST_F(Window, TenMillionLinesCostAtMostEightBytesEachAndScrollToTheLast) {
     static_cast<void>(window_.grab());
     QApplication::processEvents();
 
-    const long long before = ResidentBytes();
+    const long long before = support::ResidentBytes();
     const auto begin = std::chrono::steady_clock::now();
-    for (int row = 0; row < kLines; ++row) {
-        model->append(line_at(row));
-    }
-    model->announceRows();
+    support::AppendOddLines(*model, kLines, line_at(0).value());
     // The view lays the rows out when events are handled.
     for (int wait = 0; wait < 500 && !view->verticalScrollBar()->isVisible(); ++wait) {
         QTest::qWait(10);
     }
     ASSERT_TRUE(view->verticalScrollBar()->isVisible());
     static_cast<void>(window_.grab());
-    const long long after = ResidentBytes();
+    const long long after = support::ResidentBytes();
     const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin);
     const double per_line = static_cast<double>(after - before) / kLines;
     std::printf("%d lines: resident %+.1f MB, %.2f bytes a line, %.3f s to feed and lay out\n",
@@ -293,7 +275,7 @@ TEST_F(Window, TenMillionLinesCostAtMostEightBytesEachAndScrollToTheLast) {
     Click();
     EXPECT_EQ(model->rowCount(), 0);
     static_cast<void>(window_.grab());
-    const long long emptied = ResidentBytes();
+    const long long emptied = support::ResidentBytes();
     std::printf("after emptying: resident %+.1f MB against before the lines\n",
                 static_cast<double>(emptied - before) / 1e6);
 #ifndef PRIMES_UNDER_ASAN
