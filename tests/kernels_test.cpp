@@ -18,6 +18,7 @@
 #include "prime/kernels/divisor_table.h"
 #include "prime/kernels/kernels.h"
 #include "prime/plain_listing.h"
+#include "tests/known_listings.h"
 
 namespace prime::kernels {
 
@@ -38,33 +39,6 @@ std::vector<Bound> PlainListed(Bound start, Bound end) {
     std::vector<Bound> lines;
     plain::ListPrimes(start, end, [&lines](ItemText line) { lines.push_back(line.value()); });
     return lines;
-}
-
-// The primes of [start, end] by a sieve of Eratosthenes over the range: an oracle independent of
-// trial division, fast enough for ranges that the plain method would take minutes over. The
-// listing's method lists exactly the primes of a range.
-std::vector<Bound> SievedPrimes(Bound start, Bound end) {
-    const auto top = static_cast<std::int64_t>(std::sqrt(static_cast<double>(end))) + 1;
-    std::vector<bool> small_composite(static_cast<std::size_t>(top + 1), false);
-    std::vector<bool> composite(static_cast<std::size_t>(end - start + 1), false);
-    for (std::int64_t p = 2; p <= top; ++p) {
-        if (small_composite[static_cast<std::size_t>(p)]) {
-            continue;
-        }
-        for (std::int64_t m = p * p; m <= top; m += p) {
-            small_composite[static_cast<std::size_t>(m)] = true;
-        }
-        for (std::int64_t m = std::max(p * p, (start + p - 1) / p * p); m <= end; m += p) {
-            composite[static_cast<std::size_t>(m - start)] = true;
-        }
-    }
-    std::vector<Bound> primes;
-    for (std::int64_t i = std::max<std::int64_t>(start, 2); i <= end; ++i) {
-        if (!composite[static_cast<std::size_t>(i - start)]) {
-            primes.push_back(static_cast<Bound>(i));
-        }
-    }
-    return primes;
 }
 
 // A kernel under test: one of the build's, or (no kernel) the AVX-512 kernel built against
@@ -124,19 +98,10 @@ class KernelTest : public testing::TestWithParam<TestedKernel> {
 };
 
 TEST_P(KernelTest, KnownCases) {
-    ExpectSameAsPlain({{10, 30},
-                       {0, 1},
-                       {0, 2},
-                       {1, 2},
-                       {2, 3},
-                       {3, 4},
-                       {4, 5},
-                       {24, 28},
-                       {97, 101},
-                       {0, 100},
-                       {kMax - 1, kMax},
-                       {kMax - 100, kMax}});
-    EXPECT_EQ(Listed(10, 30), (std::vector<Bound>{11, 13, 17, 19, 23, 29}));
+    for (const known::KnownListing& c : known::KnownListings()) {
+        EXPECT_EQ(Listed(c.start, c.end), c.lines)
+            << GetParam().name << " on [" << c.start << ", " << c.end << "]";
+    }
 }
 
 // Every range up to 400, where the first block of every kernel holds all the trials; for an
@@ -173,7 +138,7 @@ TEST_P(KernelTest, LongRangesAgreeWithASieve) {
          {std::int64_t{0}, tiled_from - length / 2, std::int64_t{1'000'000'000}, kMax - length}) {
         const auto first = static_cast<Bound>(start);
         const auto last = static_cast<Bound>(start + length);
-        ASSERT_EQ(Listed(first, last), SievedPrimes(first, last))
+        ASSERT_EQ(Listed(first, last), known::SievedPrimes(first, last))
             << GetParam().name << " on [" << first << ", " << last << "]";
     }
 }
