@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "prime/listing.h"
+#include "tests/read_two_ways.h"
 
 namespace prime {
 
@@ -57,21 +58,15 @@ struct NotationCase {
     std::optional<std::int64_t> value;
 };
 
-// Observes how a text reads through the public interface: as a start with the largest end,
-// and as an end with start 0.
+// How a text reads through the public interface (tests/read_two_ways.h); where it reads both
+// ways, the two must agree.
 std::optional<std::int64_t> ReadOne(const std::string& text) {
-    const auto as_start = ReadBounds(text, kMaxText);
-    const auto as_end = ReadBounds("0", text);
-    if (as_start && as_end) {
-        EXPECT_EQ(as_start->start, as_end->end) << "the text read two ways: \"" << text << '"';
+    const known::TwoWays read = known::ReadTwoWays(text);
+    if (read.as_start && read.as_end) {
+        EXPECT_EQ(read.as_start->start, read.as_end->end)
+            << "the text read two ways: \"" << text << '"';
     }
-    if (as_end) {
-        return as_end->end;
-    }
-    if (as_start) {
-        return as_start->start;  // 0, which no end can be
-    }
-    return std::nullopt;
+    return read.Value();
 }
 
 void PrintTo(const NotationCase& c, std::ostream* out) {

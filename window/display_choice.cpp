@@ -4,21 +4,17 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <future>
-#include <memory>
 #include <string>
-#include <thread>
 
 #include <QByteArray>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QList>
 
-#include <xcb/xcb.h>
+#include "window/x11_connection.h"
 
 namespace {
 
@@ -38,44 +34,10 @@ QByteArray chosenPlatform(int argc, char* argv[]) {
     return qgetenv("QT_QPA_PLATFORM");
 }
 
-enum class Answer { Answered, Refused, Silent };
+using Answer = X11Connection::Answer;
 
-constexpr int kConnectAttempts = 20;
-constexpr std::chrono::milliseconds kConnectRetry{50};
-
-// The connection that answered, kept open until the application holds its own: an X server
-// with no other client resets when its last one leaves, and refuses connections for a moment
-// while it does, which the application's own connection would otherwise meet.
-xcb_connection_t* probeConnection = nullptr;
-
-// Whether the X server of a display takes a connection within kAnswerSeconds. xcb_connect
-// waits for the server's setup reply without a limit (a stopped server never sends it), so it
-// runs on a thread of its own that is left behind when it does not return in time.
 Answer askX(const QByteArray& display) {
-    auto answer = std::make_shared<std::promise<xcb_connection_t*>>();
-    std::future<xcb_connection_t*> answered = answer->get_future();
-    std::thread([display, answer] {
-        // A refusal is asked again for a second: a server that has just lost its last client
-        // refuses connections for a moment while it resets.
-        xcb_connection_t* connection = nullptr;
-        for (int attempt = 0; attempt < kConnectAttempts && connection == nullptr; ++attempt) {
-            if (attempt > 0) {
-                std::this_thread::sleep_for(kConnectRetry);
-            }
-            connection = xcb_connect(display.constData(), nullptr);
-            if (xcb_connection_has_error(connection) != 0) {
-                xcb_disconnect(connection);
-                connection = nullptr;
-            }
-        }
-        answer->set_value(connection);
-    }).detach();
-    if (answered.wait_for(std::chrono::seconds(DisplayChoice::kAnswerSeconds)) !=
-        std::future_status::ready) {
-        return Answer::Silent;
-    }
-    probeConnection = answered.get();
-    return probeConnection != nullptr ? Answer::Answered : Answer::Refused;
+    return X11Connection::ask(display, DisplayChoice::kAnswerSeconds);
 }
 
 // Whether a Wayland compositor listens on the socket that WAYLAND_DISPLAY names (wayland-0 when
@@ -197,8 +159,5 @@ bool DisplayChoice::choose(int argc, char* argv[]) {
 }
 
 void DisplayChoice::releaseProbe() {
-    if (probeConnection != nullptr) {
-        xcb_disconnect(probeConnection);
-        probeConnection = nullptr;
-    }
+    X11Connection::releaseAsked();
 }

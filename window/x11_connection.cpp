@@ -1,16 +1,27 @@
 #include "window/x11_connection.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <memory>
+#include <thread>
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QWidget>
 
 namespace {
+
+constexpr int kConnectAttempts = 20;
+constexpr std::chrono::milliseconds kConnectRetry{50};
+
+// The connection that ask() found answering, until releaseAsked().
+xcb_connection_t* askedConnection = nullptr;
 
 [[noreturn]] void endForLostDisplay() {
     const QByteArray display = qgetenv("DISPLAY");
@@ -23,6 +34,40 @@ namespace {
 }
 
 }  // namespace
+
+X11Connection::Answer X11Connection::ask(const QByteArray& display, int seconds) {
+    // xcb_connect waits for the server's setup reply without a limit (a stopped server never
+    // sends it), so it runs on a thread of its own that is left behind when it does not return in
+    // time.
+    auto answer = std::make_shared<std::promise<xcb_connection_t*>>();
+    std::future<xcb_connection_t*> answered = answer->get_future();
+    std::thread([display, answer] {
+        xcb_connection_t* connection = nullptr;
+        for (int attempt = 0; attempt < kConnectAttempts && connection == nullptr; ++attempt) {
+            if (attempt > 0) {
+                std::this_thread::sleep_for(kConnectRetry);
+            }
+            connection = xcb_connect(display.constData(), nullptr);
+            if (xcb_connection_has_error(connection) != 0) {
+                xcb_disconnect(connection);
+                connection = nullptr;
+            }
+        }
+        answer->set_value(connection);
+    }).detach();
+    if (answered.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready) {
+        return Answer::Silent;
+    }
+    askedConnection = answered.get();
+    return askedConnection != nullptr ? Answer::Answered : Answer::Refused;
+}
+
+void X11Connection::releaseAsked() {
+    if (askedConnection != nullptr) {
+        xcb_disconnect(askedConnection);
+        askedConnection = nullptr;
+    }
+}
 
 xcb_connection_t* X11Connection::current() {
     // Offscreen answers for X11 too, without a connection.

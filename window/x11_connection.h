@@ -5,10 +5,23 @@
 
 #include <xcb/xcb.h>
 
+class QByteArray;
 class QWidget;
 
 class X11Connection {
   public:
+    enum class Answer { Answered, Refused, Silent };
+
+    // Whether the X server of `display` takes a connection within `seconds`, asked before the
+    // application exists. A refusal is asked again for a second, since a server that has just
+    // lost its last client refuses connections for a moment while it resets. The connection
+    // that answered stays open until releaseAsked(), so that the server, had it no other client,
+    // does not reset before the application has connected itself.
+    static Answer ask(const QByteArray& display, int seconds);
+
+    // Closes the connection that ask() left open, if any.
+    static void releaseAsked();
+
     // Qt's connection, or null on any other platform.
     static xcb_connection_t* current();
 

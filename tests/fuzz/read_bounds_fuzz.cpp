@@ -36,6 +36,7 @@
 #include <system_error>
 
 #include "prime/listing.h"
+#include "tests/read_two_ways.h"
 
 namespace {
 
@@ -95,11 +96,12 @@ void ExpectSame(const char* property, std::string_view start, std::string_view e
     }
 }
 
-// What ReadBounds makes of one text, as far as its answers show: the value, when the text
-// reads as a whole number from 0 to kMax, or nothing (not a number, negative, or too large).
+// What ReadBounds makes of one text, as far as its answers show (tests/read_two_ways.h): the
+// value, when the text reads as a whole number from 0 to kMax, or nothing (not a number,
+// negative, or too large). The two readings must agree with each other.
 std::optional<Bound> ReadOne(std::string_view text) {
-    const auto as_end = ReadBounds("0", text);         // accepted for 1..kMax
-    const auto as_start = ReadBounds(text, kMaxText);  // accepted for 0..kMax-1
+    const prime::known::TwoWays read = prime::known::ReadTwoWays(text);
+    const auto& [as_start, as_end] = read;
     if (as_end && as_start && as_end->end != as_start->start) {
         Fail("a text reads as the same value as start and as end", {{"text:", text}},
              Shown(as_start), Shown(as_end));
@@ -112,13 +114,7 @@ std::optional<Bound> ReadOne(std::string_view text) {
         Fail("an end below the largest is also a start below it", {{"start:", "0"}, {"end:", text}},
              Shown(as_end), "a start for the largest end too");
     }
-    if (as_end) {
-        return as_end->end;
-    }
-    if (as_start) {
-        return as_start->start;
-    }
-    return std::nullopt;
+    return read.Value();
 }
 
 void ExpectReadsAs(const char* property, std::string_view text, std::optional<Bound> expected,
