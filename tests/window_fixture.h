@@ -20,6 +20,9 @@
 #include "window/frm.h"
 #include "window/system_resources.h"
 
+// The lines that the range 10 to 30 lists, the example the window's tests type most.
+inline const std::vector<std::string> kTenToThirtyLines = {"11", "13", "17", "19", "23", "29"};
+
 // A window, shown and active, with the focus where it starts.
 class Window : public testing::Test {
   protected:

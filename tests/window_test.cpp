@@ -221,13 +221,13 @@ TEST_F(Window, EnterAndEscapeChangeNothing) {
 
     // The same texts do list when the button is clicked: the keys above really did nothing.
     Click();
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"11", "13", "17", "19", "23", "29"}));
+    EXPECT_EQ(Lines(), kTenToThirtyLines);
 }
 
 // --- The Process button ----------------------------------------------------------------------
 
 TEST_F(Window, ClickShowsThePrimesOfTheRangeOnceAndARejectedRangeEmptiesTheList) {
-    const std::vector<std::string> expected = {"11", "13", "17", "19", "23", "29"};
+    const std::vector<std::string>& expected = kTenToThirtyLines;
     Type(Start(), QStringLiteral("10"));
     Type(End(), QStringLiteral("30"));
 
@@ -249,7 +249,7 @@ TEST_F(Window, ClickShowsThePrimesOfTheRangeOnceAndARejectedRangeEmptiesTheList)
 // Only a click changes the list: typing, erasing and pasting into the boxes after a listing
 // leave its lines as they are, until the next click lists the new texts.
 TEST_F(Window, TypingAfterAListingLeavesTheListAsItIs) {
-    const std::vector<std::string> listed = {"11", "13", "17", "19", "23", "29"};
+    const std::vector<std::string>& listed = kTenToThirtyLines;
     Type(Start(), QStringLiteral("10"));
     Type(End(), QStringLiteral("30"));
     Click();
