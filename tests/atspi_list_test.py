@@ -15,7 +15,6 @@ import os
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
@@ -24,6 +23,8 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 import pyatspi  # noqa: E402
+
+from logged_process import LoggedProcess  # noqa: E402
 
 PROGRAM = None
 LIST_NAME = "الأعداد الأولية في هذا المجال هي:"
@@ -86,7 +87,7 @@ def find(root, predicate, depth=0):
     return None
 
 
-class Program:
+class Program(LoggedProcess):
     """PROGRAM on the bus, in a session of its own, stopped by PID however the tests end."""
 
     def __init__(self, path):
@@ -94,10 +95,7 @@ class Program:
         # With this variable Qt 6.4 connects to the bus but never registers the application.
         env.pop("AT_SPI_BUS_ADDRESS", None)
         env.update(QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", LANG="C.UTF-8")
-        self.log = tempfile.TemporaryFile()
-        self.process = subprocess.Popen(
-            [path], env=env, start_new_session=True, stdout=self.log, stderr=self.log
-        )
+        super().__init__([path], env, start_new_session=True)
         try:
             self.app = wait_until("the program on the AT-SPI bus", self._application)
             self.window = wait_until(
@@ -138,19 +136,6 @@ class Program:
         if found is None:
             raise AssertionError("no control named %r" % name)
         return found
-
-    def output(self):
-        self.log.seek(0)
-        return self.log.read().decode(errors="replace")
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
 
     # Input, as a user gives it: a click in the middle of a control, typing, keys.
     def click(self, accessible):

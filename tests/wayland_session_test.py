@@ -20,6 +20,8 @@ import tempfile
 import time
 import unittest
 
+from logged_process import LoggedProcess
+
 PROGRAM = None
 APP_ID = None
 TITLE = "الأعداد الأولية"
@@ -85,26 +87,14 @@ class Weston:
         shutil.rmtree(self.runtime, ignore_errors=True)
 
 
-class Program:
+class Program(LoggedProcess):
     """The program with an environment; its output, WAYLAND_DEBUG's log included, in a file."""
 
     def __init__(self, env, *args):
-        self.log = tempfile.TemporaryFile()
-        self.process = subprocess.Popen([PROGRAM, *args], env=env, stdout=self.log,
-                                        stderr=self.log)
-
-    def output(self):
-        self.log.seek(0)
-        return self.log.read().decode(errors="replace")
+        super().__init__([PROGRAM, *args], env)
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        super().stop()
         self.log.close()
 
 
