@@ -161,10 +161,15 @@ class DisplayFaults(unittest.TestCase):
                 xdotool(server.display, "key", "Tab")
                 xdotool(server.display, "type", "--delay", "20", "2147483647")
                 xdotool(server.display, "key", "Tab", "Tab", "space")
-                # The whole range takes the better part of an hour: a second in, it lists.
+                # The whole range takes the better part of an hour: once the program has used
+                # half a second of processor time since the click, it is listing. On a busy
+                # machine that takes longer than half a second, so it is waited for.
                 before = program.cpu_seconds()
-                time.sleep(1)
-                self.assertGreater(program.cpu_seconds() - before, 0.5, "the program is listing")
+                deadline = time.monotonic() + 10
+                while program.cpu_seconds() - before < 0.5 and time.monotonic() < deadline:
+                    time.sleep(0.1)
+                self.assertGreaterEqual(program.cpu_seconds() - before, 0.5,
+                                        "the program is listing")
             else:
                 time.sleep(0.5)
             self.assertIsNone(program.process.poll())
