@@ -24,6 +24,7 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
+import polling  # noqa: E402
 from logged_process import LoggedProcess  # noqa: E402
 
 PROGRAM = None
@@ -55,14 +56,8 @@ def pump(seconds):
 
 
 def wait_until(what, predicate, timeout=20.0):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError("timed out waiting for " + what)
-        pump(0.05)
+    """As polling.wait_until, handling the bus's events while it waits."""
+    return polling.wait_until(what, predicate, timeout, pause=lambda: pump(0.05))
 
 
 def xdotool(*args):

@@ -16,12 +16,12 @@ class LoggedProcess:
         self.log.seek(0)
         return self.log.read().decode(errors="replace")
 
-    def stop(self):
-        """Asks the program to end, gives it 5 s, then kills it."""
+    def stop(self, seconds=5):
+        """Asks the program to end, gives it `seconds`, then kills it."""
         if self.process.poll() is None:
             self.process.terminate()
             try:
-                self.process.wait(5)
+                self.process.wait(seconds)
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()

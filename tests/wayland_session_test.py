@@ -21,21 +21,11 @@ import time
 import unittest
 
 from logged_process import LoggedProcess
+from polling import wait_until
 
 PROGRAM = None
 APP_ID = None
 TITLE = "الأعداد الأولية"
-
-
-def wait_for(what, predicate, timeout=20.0):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError("timed out waiting for " + what)
-        time.sleep(0.1)
 
 
 class Weston:
@@ -45,19 +35,16 @@ class Weston:
         self.runtime = tempfile.mkdtemp(prefix="weston-")
         os.chmod(self.runtime, 0o700)
         self.socket = "wayland-test-%d" % os.getpid()
-        self.log_path = os.path.join(self.runtime, "weston.log")
-        with open(self.log_path, "w") as log:
-            self.process = subprocess.Popen(
-                ["weston", "--backend=headless-backend.so", "--use-pixman", "--xwayland",
-                 "--socket=" + self.socket, "--width=1024", "--height=768", "--idle-time=0"],
-                env=self.environment(), stdout=log, stderr=log)
-        self.display = wait_for("XWayland's display", self._x_display)
+        self.weston = LoggedProcess(
+            ["weston", "--backend=headless-backend.so", "--use-pixman", "--xwayland",
+             "--socket=" + self.socket, "--width=1024", "--height=768", "--idle-time=0"],
+            self.environment())
+        self.display = wait_until("XWayland's display", self._x_display)
         return self
 
     def _x_display(self):
-        with open(self.log_path) as log:
-            written = log.read()
-        if self.process.poll() is not None:
+        written = self.weston.output()
+        if self.weston.process.poll() is not None:
             raise AssertionError("weston ended: " + written[-2000:])
         found = re.search(r"xserver listening on display (:\d+)", written)
         if found and os.path.exists(os.path.join(self.runtime, self.socket)):
@@ -78,12 +65,8 @@ class Weston:
                                 WAYLAND_DEBUG="1", **extra)
 
     def __exit__(self, *_):
-        self.process.terminate()
-        try:
-            self.process.wait(10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        self.weston.stop(seconds=10)
+        self.weston.log.close()
         shutil.rmtree(self.runtime, ignore_errors=True)
 
 
@@ -128,7 +111,7 @@ class WaylandSession(unittest.TestCase):
             found = x(display, "xdotool", "search", "--onlyvisible", "--name", TITLE).split()
             return found[0] if found else None
 
-        xid = wait_for("the window on XWayland", window)
+        xid = wait_until("the window on XWayland", window)
         hints = x(display, "xprop", "-id", xid, "WM_NORMAL_HINTS")
         self.assertIn("minimum size: 312 by 264", hints)
         self.assertIn("maximum size: 312 by 264", hints)
@@ -150,7 +133,7 @@ class WaylandSession(unittest.TestCase):
         self.assertNotIn("xdg_toplevel", program.output(), "the program spoke Wayland itself")
 
     def assert_native(self, program, app_id=None):
-        log = wait_for("a Wayland toplevel", lambda: "set_app_id" in program.output() and
+        log = wait_until("a Wayland toplevel", lambda: "set_app_id" in program.output() and
                        program.output())
         time.sleep(0.5)
         log = program.output()

@@ -36,10 +36,6 @@ QByteArray chosenPlatform(int argc, char* argv[]) {
 
 using Answer = X11Connection::Answer;
 
-Answer askX(const QByteArray& display) {
-    return X11Connection::ask(display, DisplayChoice::kAnswerSeconds);
-}
-
 // Whether a Wayland compositor listens on the socket that WAYLAND_DISPLAY names (wayland-0 when
 // unset), as libwayland finds it: an absolute path, or a name in XDG_RUNTIME_DIR.
 bool askWayland(const QByteArray& display) {
@@ -110,7 +106,7 @@ bool DisplayChoice::choose(int argc, char* argv[]) {
                 say(program, "no X display: DISPLAY is not set (the platform chosen is xcb)");
                 return false;
             }
-            const Answer answer = askX(x);
+            const Answer answer = X11Connection::ask(x, kAnswerSeconds);
             if (answer != Answer::Answered) {
                 say(program, xRefusal(x, answer));
                 return false;
@@ -129,7 +125,7 @@ bool DisplayChoice::choose(int argc, char* argv[]) {
     }
 
     if (!x.isEmpty()) {
-        const Answer answer = askX(x);
+        const Answer answer = X11Connection::ask(x, kAnswerSeconds);
         if (answer == Answer::Answered) {
             qputenv("QT_QPA_PLATFORM", "xcb");
             return true;

@@ -162,7 +162,9 @@ struct Avx512Blocks {
     template <bool kPerBlock>
     using Rotated = RotatedCandidate<kPerBlock>;
 
-    // Steps of 2 blocks: 256 divisors, 16 vectors, per test and branch.
+    // Steps of 4 blocks: 512 divisors, 32 vectors, per test and branch. Against steps of 2
+    // blocks they measured 1.06 times as fast on [0, 2*10^6], 1.03 on [0, 10^7] and 0.99 at
+    // the top of the range (AMD EPYC, Zen 4).
     static constexpr std::int64_t kLongStep = 4;
     // Tiles of 32 blocks of 512 bytes: half of a first-level cache of 32 KB, so that the tile
     // stays in it while the candidates of a group walk it in turn.
