@@ -225,19 +225,24 @@ TEST(RootTest, StepsExactlyWhereTheSquareRootRounds) {
     }
 }
 
-// The test by mask (Layout::kByMask4) agrees with the remainder for every divisor of the table,
-// at the multiples where it is closest to failing: the smallest ones and the largest below
-// 2^31, and their neighbours.
+// The test by mask agrees with the remainder for every divisor that a table tests by mask, at
+// the multiples where it is closest to failing: the smallest ones and the largest below 2^31,
+// and their neighbours. Layout::kByMask4 tests every divisor so, Layout::kByThreshold128 those
+// of block 0.
 TEST(DivisorTableTest, MaskTestAgreesWithTheRemainderForEveryDivisor) {
-    const kernels::DivisorTable table(kMax, kernels::Layout::kByMask4);
-    for (std::int64_t j = 2; j <= table.root(); ++j) {
-        const std::uint32_t inverse = table.inverse(j);
-        const std::uint32_t mask = table.mask(j);
-        for (const std::int64_t multiple : {j, 2 * j, 3 * j, kMax / j * j, (kMax / j - 1) * j}) {
-            for (std::int64_t i = multiple - 1; i <= std::min<std::int64_t>(multiple + 1, kMax);
-                 ++i) {
-                const bool divides = ((static_cast<std::uint32_t>(i) * inverse) & mask) == 0;
-                ASSERT_EQ(divides, i % j == 0) << i << " by " << j;
+    const kernels::DivisorTable runs(kMax, kernels::Layout::kByMask4);
+    const kernels::DivisorTable sorted(kMax, kernels::Layout::kByThreshold128);
+    for (const auto& [table, last] : {std::pair{&runs, runs.root()}, std::pair{&sorted, 127L}}) {
+        for (std::int64_t j = 2; j <= last; ++j) {
+            const std::uint32_t inverse = table->inverse(j);
+            const std::uint32_t mask = table->mask(j);
+            for (const std::int64_t multiple :
+                 {j, 2 * j, 3 * j, kMax / j * j, (kMax / j - 1) * j}) {
+                for (std::int64_t i = multiple - 1;
+                     i <= std::min<std::int64_t>(multiple + 1, kMax); ++i) {
+                    const bool divides = ((static_cast<std::uint32_t>(i) * inverse) & mask) == 0;
+                    ASSERT_EQ(divides, i % j == 0) << i << " by " << j;
+                }
             }
         }
     }
@@ -251,9 +256,9 @@ TEST(DivisorTableTest, MaskTestAgreesWithTheRemainderForEveryDivisor) {
 //    multiples of d taking the products 0 .. floor((2^32 - 1) / d);
 //  - a candidate that 2^s does not divide is rotated to at least 2^(32 - s), so a multiple of d
 //    among those has a quotient, its product, of at least T;
-//  - every block from 128 on has one L, so one T serves it, its high bits ~(T - 1); block 0's
-//    masks are ~(T - 1) of each divisor.
+//  - every block from 128 on has one L, so one T serves it, its high bits ~(T - 1).
 // And the table holds, in the slot of each divisor up to the root, the inverse of its odd part.
+// (Block 0 is tested by mask: MaskTestAgreesWithTheRemainderForEveryDivisor.)
 TEST(DivisorTableTest, ThresholdTestInequalitiesHoldForEveryDivisor) {
     const kernels::DivisorTable table(kMax, kernels::Layout::kByThreshold128);
     const std::int64_t last = (table.root() / 128 + 1) * 128 - 1;
@@ -268,21 +273,20 @@ TEST(DivisorTableTest, ThresholdTestInequalitiesHoldForEveryDivisor) {
             ASSERT_EQ(table.inverse(j), kernels::InverseOfOdd(static_cast<std::uint32_t>(d)));
             ASSERT_EQ(static_cast<std::uint32_t>(table.inverse(j) * d), 1U) << "inverse of " << d;
         }
+        if (j < 128) {
+            continue;
+        }
         ASSERT_LT(static_cast<std::uint64_t>(kMax) / divisor, t) << "divisor " << j;
         ASSERT_GE(0xFFFFFFFFULL / d, t - 1) << "divisor " << j;
         if (s >= 1) {
             const std::uint64_t lowest = std::uint64_t{1} << (32 - s);
             ASSERT_GE((lowest + d - 1) / d, t) << "divisor " << j;
         }
-        if (j >= 128) {
-            ASSERT_EQ(std::bit_width(static_cast<std::uint64_t>(j / 128 * 128)),
-                      std::bit_width(divisor))
-                << "divisor " << j;
-            ASSERT_EQ(kernels::BlockHighBits(j / 128), ~static_cast<std::uint32_t>(t - 1))
-                << "divisor " << j;
-        } else {
-            ASSERT_EQ(table.mask(j), ~static_cast<std::uint32_t>(t - 1)) << "divisor " << j;
-        }
+        ASSERT_EQ(std::bit_width(static_cast<std::uint64_t>(j / 128 * 128)),
+                  std::bit_width(divisor))
+            << "divisor " << j;
+        ASSERT_EQ(kernels::BlockHighBits(j / 128), ~static_cast<std::uint32_t>(t - 1))
+            << "divisor " << j;
     }
 }
 
@@ -292,7 +296,7 @@ TEST(DivisorTableTest, ThresholdTestInequalitiesHoldForEveryDivisor) {
 // multiple of the divisor's odd part or of its power of two.
 TEST(DivisorTableTest, ThresholdTestAgreesWithTheRemainderForEveryDivisor) {
     const kernels::DivisorTable table(kMax, kernels::Layout::kByThreshold128);
-    for (std::int64_t j = 2; j <= table.root(); ++j) {
+    for (std::int64_t j = 128; j <= table.root(); ++j) {
         const auto divisor = static_cast<std::uint32_t>(j);
         const int s = std::countr_zero(divisor);
         const std::int64_t d = j >> s;

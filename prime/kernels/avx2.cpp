@@ -23,9 +23,11 @@ namespace prime::kernels {
 
 namespace {
 
-// A block of Layout::kByThreshold128 is 16 vectors of 8 slots: vectors 0-7 hold the odd divisors,
-// 8-11 those with one factor 2, 12-13 two, 14 three, and vector 15 the rest, whose powers of
-// two differ from lane to lane: 4, 4, 4, 4, 5, 5, 6 and, in lane 7, that of 128c.
+// A block c >= 1 of Layout::kByThreshold128 is 16 vectors of 8 slots: vectors 0-7 hold the odd
+// divisors, 8-11 those with one factor 2, 12-13 two, 14 three, and vector 15 the rest, whose
+// powers of two differ from lane to lane: 4, 4, 4, 4, 5, 5, 6 and, in lane 7, that of 128c.
+// Block 0 is 16 vectors of 8 consecutive divisors.
+constexpr int kLanes = 8;
 constexpr int kVectors = 16;
 
 [[gnu::always_inline]] inline __m256i Load(const void* words) {
@@ -35,28 +37,32 @@ constexpr int kVectors = 16;
 // Vector v of the aligned stretch of words at `words`.
 template <class Word>
 [[gnu::always_inline]] inline __m256i LoadVector(const Word* words, int v) {
-    return Load(words + std::ptrdiff_t{8} * v);
+    return Load(words + std::ptrdiff_t{kLanes} * v);
 }
 
-// The candidate rotated right by each vector's power of two (README.md: a divisor j = 2^s * d
-// of the candidate i is found by the rotation of i by s and the inverse of d). The rotations by
-// 0-3 are broadcast once per candidate; vector 15's, one per lane (kLastVectorShifts), once per
-// candidate too, except for the candidates that 128 divides (kPerBlock), whose lane of 128c
-// takes the exact power of two of each block.
+// The candidate, and the candidate rotated right by each vector's power of two for the blocks
+// from 1 on (README.md: a divisor j = 2^s * d of the candidate i is found by the rotation of i
+// by s and the inverse of d). The rotations by 0-3 are broadcast once per candidate; vector
+// 15's, one per lane (kLastVectorShifts), once per candidate too, except for the candidates
+// that 128 divides (kPerBlock), whose lane of 128c takes the exact power of two of each block.
 template <bool kPerBlock>
 class RotatedCandidate {
   public:
     explicit RotatedCandidate(std::uint32_t i)
         : candidate_(_mm256_set1_epi32(static_cast<int>(i))) {
-        for (int s = 0; s < 4; ++s) {
+        by_[0] = candidate_;
+        for (int s = 1; s < 4; ++s) {
             by_[s] = _mm256_set1_epi32(static_cast<int>(std::rotr(i, s)));
         }
         if constexpr (!kPerBlock) {
-            mixed_ = Rotate(kLastVectorShifts<8>[1].data());
+            mixed_ = Rotate(kLastVectorShifts<kLanes>[0].data());
         }
     }
 
-    // The multiplicand of vector v of block c.
+    // The candidate in every lane, as block 0 tests it.
+    [[gnu::always_inline]] __m256i candidate() const { return candidate_; }
+
+    // The multiplicand of vector v of block c >= 1.
     [[gnu::always_inline]] __m256i ForVector(int v, std::int64_t c) const {
         if (v < 8) {
             return by_[0];
@@ -71,8 +77,8 @@ class RotatedCandidate {
             return by_[3];
         }
         if constexpr (kPerBlock) {
-            const int t = c == 0 ? 0 : 1 + std::countr_zero(static_cast<std::uint64_t>(c));
-            return Rotate(kLastVectorShifts<8>[static_cast<std::size_t>(t)].data());
+            const int t = std::countr_zero(static_cast<std::uint64_t>(c));
+            return Rotate(kLastVectorShifts<kLanes>[static_cast<std::size_t>(t)].data());
         } else {
             return mixed_;
         }
@@ -91,55 +97,50 @@ class RotatedCandidate {
     __m256i mixed_;
 };
 
-// The products of the candidate with the inverses of block c, their smallest per lane, each
-// product first passed through `mask` (block 0's masks, or NoMask).
-template <class Rotated, class Mask>
-[[gnu::always_inline]] inline __m256i SmallestProducts(const Rotated& x, const std::uint32_t* block,
-                                                       std::int64_t c, Mask mask) {
-    // Four running minimums: short chains of dependent minimums, and few registers.
-    __m256i smallest[4];
-#pragma GCC unroll 16
-    for (int v = 0; v < kVectors; ++v) {
-        const __m256i product =
-            mask(v, _mm256_mullo_epi32(x.ForVector(v, c), LoadVector(block, v)));
-        smallest[v % 4] = v < 4 ? product : _mm256_min_epu32(smallest[v % 4], product);
-    }
+// The smallest of four running minimums: short chains of dependent minimums, and few registers.
+[[gnu::always_inline]] inline __m256i SmallestOf(const __m256i (&smallest)[4]) {
     return _mm256_min_epu32(_mm256_min_epu32(smallest[0], smallest[1]),
                             _mm256_min_epu32(smallest[2], smallest[3]));
 }
 
-// Leaves each product as it is: blocks c >= 1, tested against one threshold.
-struct NoMask {
-    [[gnu::always_inline]] __m256i operator()(int, __m256i product) const { return product; }
-};
+// The products of the candidate with the inverses of block c >= 1, their smallest per lane.
+template <class Rotated>
+[[gnu::always_inline]] inline __m256i SmallestProducts(const Rotated& x, const std::uint32_t* block,
+                                                       std::int64_t c) {
+    __m256i smallest[4];
+#pragma GCC unroll 16
+    for (int v = 0; v < kVectors; ++v) {
+        const __m256i product = _mm256_mullo_epi32(x.ForVector(v, c), LoadVector(block, v));
+        smallest[v % 4] = v < 4 ? product : _mm256_min_epu32(smallest[v % 4], product);
+    }
+    return SmallestOf(smallest);
+}
 
 // As SmallestProducts, for the divisors 128c .. 128c + limit only: a vector whose offsets all
-// lie above limit is left out, and lanes above limit in the others get all ones, which neither
-// test passes. How many vectors are left out changes only with r, so the branches are
+// lie above limit is left out, and lanes above limit in the others get all ones, which the
+// test does not pass. How many vectors are left out changes only with r, so the branches are
 // predicted.
-template <class Rotated, class Mask>
+template <class Rotated>
 [[gnu::always_inline]] inline __m256i SmallestProductsUpTo(const Rotated& x,
                                                            const std::uint32_t* block,
-                                                           std::int64_t c, std::int64_t limit,
-                                                           Mask mask) {
+                                                           std::int64_t c, std::int64_t limit) {
     const __m256i top = _mm256_set1_epi32(static_cast<int>(limit));
     const __m256i ones = _mm256_set1_epi32(-1);
     __m256i smallest[4] = {ones, ones, ones, ones};
 #pragma GCC unroll 16
     for (int v = 0; v < kVectors; ++v) {
-        const auto& [lowest, highest] = kVectorOffsetRange<8>[static_cast<std::size_t>(v)];
+        const auto& [lowest, highest] = kVectorOffsetRange<kLanes>[static_cast<std::size_t>(v)];
         if (lowest > limit) {
             continue;
         }
-        __m256i product = mask(v, _mm256_mullo_epi32(x.ForVector(v, c), LoadVector(block, v)));
+        __m256i product = _mm256_mullo_epi32(x.ForVector(v, c), LoadVector(block, v));
         if (highest > limit) {
             product = _mm256_or_si256(product,
                                       _mm256_cmpgt_epi32(LoadVector(kSlotOffsets.data(), v), top));
         }
         smallest[v % 4] = _mm256_min_epu32(smallest[v % 4], product);
     }
-    return _mm256_min_epu32(_mm256_min_epu32(smallest[0], smallest[1]),
-                            _mm256_min_epu32(smallest[2], smallest[3]));
+    return SmallestOf(smallest);
 }
 
 // kBlockHighBits of block c >= 1, broadcast: read from memory, the broadcast is a load alone.
@@ -152,7 +153,10 @@ struct Avx2Blocks {
     using Vector = __m256i;
     template <bool kPerBlock>
     using Rotated = RotatedCandidate<kPerBlock>;
+    // Lanes of a vector of block 0 shut out: all ones there, zero elsewhere.
+    using Lanes = __m256i;
 
+    static constexpr int kLanes = kernels::kLanes;
     // Steps of 4 blocks: 512 divisors per test and branch. Long steps of 2 or 8 blocks measured
     // no faster (README.md).
     static constexpr std::int64_t kLongStep = 4;
@@ -160,27 +164,44 @@ struct Avx2Blocks {
     // stays in it while the candidates of a group walk it in turn.
     static constexpr std::int64_t kTileBlocks = 32;
 
-    // Block 0: each slot with its own mask, as the floor(log2 j) of its divisors differ.
-    template <class X>
-    [[gnu::always_inline]] static __m256i ZeroHits(const DivisorTable& table, const X& x,
-                                                   std::int64_t limit) {
+    // The lanes of vector v of block 0 whose divisors 8v .. 8v + 7 lie above limit.
+    [[gnu::always_inline]] static Lanes LanesAbove(int v, std::int64_t limit) {
+        return _mm256_cmpgt_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                  _mm256_set1_epi32(static_cast<int>(limit - kLanes * v)));
+    }
+    [[gnu::always_inline]] static Lanes NoLanes() { return _mm256_setzero_si256(); }
+
+    [[gnu::always_inline]] static __m256i Broadcast(std::uint32_t i) {
+        return _mm256_set1_epi32(static_cast<int>(i));
+    }
+
+    // Vectors 0 .. kCount - 1 of block 0, tested by mask on the candidate, with the lanes
+    // `above` of the last shut out if kShutLast.
+    template <int kCount, bool kShutLast>
+    [[gnu::always_inline]] static __m256i ZeroHits(const DivisorTable& table, __m256i candidate,
+                                                   Lanes above) {
+        const std::uint32_t* block = table.block(0);
         const std::uint32_t* masks = table.first_block_masks();
-        const auto masked = [masks](int v, __m256i product) {
-            return _mm256_and_si256(product, LoadVector(masks, v));
-        };
-        if (limit >= 127) {
-            return SmallestProducts(x, table.block(0), 0, masked);
+        const __m256i ones = _mm256_set1_epi32(-1);
+        __m256i smallest[4] = {ones, ones, ones, ones};
+#pragma GCC unroll 16
+        for (int v = 0; v < kCount; ++v) {
+            __m256i product = _mm256_and_si256(
+                _mm256_mullo_epi32(candidate, LoadVector(block, v)), LoadVector(masks, v));
+            if (kShutLast && v == kCount - 1) {
+                product = _mm256_or_si256(product, above);
+            }
+            smallest[v % 4] = _mm256_min_epu32(smallest[v % 4], product);
         }
-        return SmallestProductsUpTo(x, table.block(0), 0, limit, masked);
+        return SmallestOf(smallest);
     }
 
     // Block c >= 1: one mask, HighBitsOf(c), serves the smallest product of the block.
     template <class X>
     [[gnu::always_inline]] static __m256i Hits(const DivisorTable& table, const X& x,
                                                std::int64_t c, std::int64_t limit) {
-        const __m256i smallest = limit >= 127
-                                     ? SmallestProducts(x, table.block(c), c, NoMask{})
-                                     : SmallestProductsUpTo(x, table.block(c), c, limit, NoMask{});
+        const __m256i smallest = limit >= 127 ? SmallestProducts(x, table.block(c), c)
+                                              : SmallestProductsUpTo(x, table.block(c), c, limit);
         return _mm256_and_si256(smallest, HighBitsOf(c));
     }
 
@@ -196,7 +217,7 @@ struct Avx2Blocks {
 }  // namespace
 
 void ListAvx2(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
-    ListInTiles(ThresholdSteps<Avx2Blocks>(table), start, end, sink);
+    ListInGroups(ThresholdSteps<Avx2Blocks>(table), start, end, sink);
 }
 
 }  // namespace prime::kernels

@@ -42,9 +42,11 @@ namespace {
 // A mask register's 16 lanes.
 using Lanes = std::uint16_t;
 
-// A block of Layout::kByThreshold128 is 8 vectors of 16 slots: vectors 0-3 hold the odd divisors,
-// 4-5 those with one factor 2, 6 two, and vector 7 the rest, whose powers of two differ from
-// lane to lane: 3 (8 lanes), 4 (4), 5 (2), 6 and, in lane 15, that of 128c.
+// A block c >= 1 of Layout::kByThreshold128 is 8 vectors of 16 slots: vectors 0-3 hold the odd
+// divisors, 4-5 those with one factor 2, 6 two, and vector 7 the rest, whose powers of two
+// differ from lane to lane: 3 (8 lanes), 4 (4), 5 (2), 6 and, in lane 15, that of 128c. Block 0
+// is 8 vectors of 16 consecutive divisors.
+constexpr int kLanes = 16;
 constexpr int kVectors = 8;
 
 [[gnu::always_inline]] inline __m512i Load(const void* words) {
@@ -54,28 +56,33 @@ constexpr int kVectors = 8;
 // Vector v of the aligned stretch of words at `words`.
 template <class Word>
 [[gnu::always_inline]] inline __m512i LoadVector(const Word* words, int v) {
-    return Load(words + std::ptrdiff_t{16} * v);
+    return Load(words + std::ptrdiff_t{kLanes} * v);
 }
 
-// The candidate rotated right by each vector's power of two (README.md: a divisor j = 2^s * d
-// of the candidate i is found by the rotation of i by s and the inverse of d). The rotations by
-// 0-2 are broadcast once per candidate; vector 7's, one per lane (kLastVectorShifts), with one
-// vprorvd once per candidate too, except for the candidates that 128 divides (kPerBlock), whose
-// lane of 128c takes the exact power of two of each block.
+// The candidate, and the candidate rotated right by each vector's power of two for the blocks
+// from 1 on (README.md: a divisor j = 2^s * d of the candidate i is found by the rotation of i
+// by s and the inverse of d). The rotations by 0-2 are broadcast once per candidate; vector 7's,
+// one per lane (kLastVectorShifts), with one vprorvd once per candidate too, except for the
+// candidates that 128 divides (kPerBlock), whose lane of 128c takes the exact power of two of
+// each block.
 template <bool kPerBlock>
 class RotatedCandidate {
   public:
     explicit RotatedCandidate(std::uint32_t i)
         : candidate_(_mm512_set1_epi32(static_cast<int>(i))) {
-        for (int s = 0; s < 3; ++s) {
+        by_[0] = candidate_;
+        for (int s = 1; s < 3; ++s) {
             by_[s] = _mm512_set1_epi32(static_cast<int>(std::rotr(i, s)));
         }
         if constexpr (!kPerBlock) {
-            mixed_ = _mm512_rorv_epi32(candidate_, Load(kLastVectorShifts<16>[1].data()));
+            mixed_ = _mm512_rorv_epi32(candidate_, Load(kLastVectorShifts<kLanes>[0].data()));
         }
     }
 
-    // The multiplicand of vector v of block c.
+    // The candidate in every lane, as block 0 tests it.
+    [[gnu::always_inline]] __m512i candidate() const { return candidate_; }
+
+    // The multiplicand of vector v of block c >= 1.
     [[gnu::always_inline]] __m512i ForVector(int v, std::int64_t c) const {
         if (v < 4) {
             return by_[0];
@@ -87,9 +94,9 @@ class RotatedCandidate {
             return by_[2];
         }
         if constexpr (kPerBlock) {
-            const int t = c == 0 ? 0 : 1 + std::countr_zero(static_cast<std::uint64_t>(c));
+            const int t = std::countr_zero(static_cast<std::uint64_t>(c));
             return _mm512_rorv_epi32(
-                candidate_, Load(kLastVectorShifts<16>[static_cast<std::size_t>(t)].data()));
+                candidate_, Load(kLastVectorShifts<kLanes>[static_cast<std::size_t>(t)].data()));
         } else {
             return mixed_;
         }
@@ -101,36 +108,33 @@ class RotatedCandidate {
     __m512i mixed_;
 };
 
-// The products of the candidate with the inverses of block c, their smallest per lane, each
-// product first passed through `mask` (block 0's masks, or NoMask).
-template <class Rotated, class Mask>
+// The products of the candidate with the inverses of block c >= 1, their smallest per lane.
+template <class Rotated>
 [[gnu::always_inline]] inline __m512i SmallestProducts(const Rotated& x, const std::uint32_t* block,
-                                                       std::int64_t c, Mask mask) {
+                                                       std::int64_t c) {
     __m512i smallest[2];
 #pragma GCC unroll 16
     for (int v = 0; v < kVectors; ++v) {
-        const __m512i product =
-            mask(v, _mm512_mullo_epi32(x.ForVector(v, c), LoadVector(block, v)));
+        const __m512i product = _mm512_mullo_epi32(x.ForVector(v, c), LoadVector(block, v));
         smallest[v % 2] = v < 2 ? product : _mm512_min_epu32(smallest[v % 2], product);
     }
     return _mm512_min_epu32(smallest[0], smallest[1]);
 }
 
 // As SmallestProducts, for the divisors 128c .. 128c + limit only: a vector whose offsets all
-// lie above limit is left out, and lanes above limit in the others get all ones, which neither
-// test passes. How many
-// vectors are left out changes only with r, so the branches are predicted.
-template <class Rotated, class Mask>
+// lie above limit is left out, and lanes above limit in the others get all ones, which the
+// test does not pass. How many vectors are left out changes only with r, so the branches are
+// predicted.
+template <class Rotated>
 [[gnu::always_inline]] inline __m512i SmallestProductsUpTo(const Rotated& x,
                                                            const std::uint32_t* block,
-                                                           std::int64_t c, std::int64_t limit,
-                                                           Mask mask) {
+                                                           std::int64_t c, std::int64_t limit) {
     const __m512i top = _mm512_set1_epi32(static_cast<int>(limit));
     const __m512i ones = _mm512_set1_epi32(-1);
     __m512i smallest[2] = {ones, ones};
 #pragma GCC unroll 16
     for (int v = 0; v < kVectors; ++v) {
-        const auto& [lowest, highest] = kVectorOffsetRange<16>[static_cast<std::size_t>(v)];
+        const auto& [lowest, highest] = kVectorOffsetRange<kLanes>[static_cast<std::size_t>(v)];
         if (lowest > limit) {
             continue;
         }
@@ -138,16 +142,11 @@ template <class Rotated, class Mask>
                                                    LoadVector(kSlotOffsets.data(), v), top))
                                              : static_cast<Lanes>(0xFFFF);
         smallest[v % 2] = _mm512_min_epu32(
-            smallest[v % 2], mask(v, _mm512_mask_mullo_epi32(ones, within, x.ForVector(v, c),
-                                                             LoadVector(block, v))));
+            smallest[v % 2],
+            _mm512_mask_mullo_epi32(ones, within, x.ForVector(v, c), LoadVector(block, v)));
     }
     return _mm512_min_epu32(smallest[0], smallest[1]);
 }
-
-// Leaves each product as it is: blocks c >= 1, tested against one threshold.
-struct NoMask {
-    [[gnu::always_inline]] __m512i operator()(int, __m512i product) const { return product; }
-};
 
 // BlockHighBits(c) of block c >= 1, broadcast, computed from c: read from kBlockHighBits and
 // broadcast from memory, as the AVX2 kernel does, it listed [0, 10^6] 3% slower on Zen 4.
@@ -161,7 +160,10 @@ struct Avx512Blocks {
     using Vector = __m512i;
     template <bool kPerBlock>
     using Rotated = RotatedCandidate<kPerBlock>;
+    // Lanes of a vector of block 0 shut out, as a mask register.
+    using Lanes = kernels::Lanes;
 
+    static constexpr int kLanes = kernels::kLanes;
     // Steps of 4 blocks: 512 divisors, 32 vectors, per test and branch. Against steps of 2
     // blocks they measured 1.06 times as fast on [0, 2*10^6], 1.03 on [0, 10^7] and 0.99 at
     // the top of the range (AMD EPYC, Zen 4).
@@ -170,27 +172,45 @@ struct Avx512Blocks {
     // stays in it while the candidates of a group walk it in turn.
     static constexpr std::int64_t kTileBlocks = 32;
 
-    // Block 0: each slot with its own mask, as the floor(log2 j) of its divisors differ.
-    template <class X>
-    [[gnu::always_inline]] static __m512i ZeroHits(const DivisorTable& table, const X& x,
-                                                   std::int64_t limit) {
+    // The lanes of vector v of block 0 whose divisors 16v .. 16v + 15 lie above limit.
+    [[gnu::always_inline]] static Lanes LanesAbove(int v, std::int64_t limit) {
+        return static_cast<Lanes>(_mm512_cmpgt_epi32_mask(
+            _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+            _mm512_set1_epi32(static_cast<int>(limit - kLanes * v))));
+    }
+    [[gnu::always_inline]] static Lanes NoLanes() { return 0; }
+
+    [[gnu::always_inline]] static __m512i Broadcast(std::uint32_t i) {
+        return _mm512_set1_epi32(static_cast<int>(i));
+    }
+
+    // Vectors 0 .. kCount - 1 of block 0, tested by mask on the candidate, with the lanes
+    // `above` of the last shut out if kShutLast.
+    template <int kCount, bool kShutLast>
+    [[gnu::always_inline]] static __m512i ZeroHits(const DivisorTable& table, __m512i candidate,
+                                                   Lanes above) {
+        const std::uint32_t* block = table.block(0);
         const std::uint32_t* masks = table.first_block_masks();
-        const auto masked = [masks](int v, __m512i product) {
-            return _mm512_and_si512(product, LoadVector(masks, v));
-        };
-        if (limit >= 127) {
-            return SmallestProducts(x, table.block(0), 0, masked);
+        const __m512i ones = _mm512_set1_epi32(-1);
+        __m512i smallest[2] = {ones, ones};
+#pragma GCC unroll 16
+        for (int v = 0; v < kCount; ++v) {
+            __m512i product = _mm512_and_si512(
+                _mm512_mullo_epi32(candidate, LoadVector(block, v)), LoadVector(masks, v));
+            if (kShutLast && v == kCount - 1) {
+                product = _mm512_mask_mov_epi32(product, above, ones);
+            }
+            smallest[v % 2] = _mm512_min_epu32(smallest[v % 2], product);
         }
-        return SmallestProductsUpTo(x, table.block(0), 0, limit, masked);
+        return _mm512_min_epu32(smallest[0], smallest[1]);
     }
 
     // Block c >= 1: one mask, HighBitsOf(c), serves the smallest product of the block.
     template <class X>
     [[gnu::always_inline]] static __m512i Hits(const DivisorTable& table, const X& x,
                                                std::int64_t c, std::int64_t limit) {
-        const __m512i smallest = limit >= 127
-                                     ? SmallestProducts(x, table.block(c), c, NoMask{})
-                                     : SmallestProductsUpTo(x, table.block(c), c, limit, NoMask{});
+        const __m512i smallest = limit >= 127 ? SmallestProducts(x, table.block(c), c)
+                                              : SmallestProductsUpTo(x, table.block(c), c, limit);
         return _mm512_and_si512(smallest, HighBitsOf(c));
     }
 
@@ -207,11 +227,11 @@ struct Avx512Blocks {
 
 #if defined(PRIME_AVX512_SIMDE)
 void ListAvx512Simde(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
-    ListInTiles(ThresholdSteps<Avx512Blocks>(table), start, end, sink);
+    ListInGroups(ThresholdSteps<Avx512Blocks>(table), start, end, sink);
 }
 #else
 void ListAvx512(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
-    ListInTiles(ThresholdSteps<Avx512Blocks>(table), start, end, sink);
+    ListInGroups(ThresholdSteps<Avx512Blocks>(table), start, end, sink);
 }
 #endif
 

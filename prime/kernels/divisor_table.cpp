@@ -74,12 +74,10 @@ DivisorTable::DivisorTable(Bound end, Layout layout)
         const int s = std::countr_zero(divisor);
         const std::uint32_t odd = divisor >> s;
         base_[Index(j)] = InverseOfOdd(odd);
-        if (by_mask) {
-            base_[Index(j) + 4] =
+        // The mask of the test by mask: kByMask4's blocks and kByThreshold128's block 0.
+        if (by_mask || j < kSortedWidth) {
+            base_[Index(j) + (by_mask ? 4 : -kSortedWidth)] =
                 ((1U << s) - 1U) | HighMask(static_cast<int>(std::bit_width(odd)) - 1);
-        } else if (j < kSortedWidth) {
-            base_[Index(j) - kSortedWidth] =
-                HighMask(static_cast<int>(std::bit_width(divisor)) - 1);
         }
     }
 }
@@ -91,6 +89,9 @@ std::int64_t DivisorTable::Index(std::int64_t j) const {
     }
     const std::int64_t c = j / kSortedWidth;
     const auto o = static_cast<unsigned>(j % kSortedWidth);
+    if (c == 0) {
+        return j;  // block 0 in the divisors' order
+    }
     if (o == 0) {
         return c * block_words_ + kSortedStarts[7];
     }

@@ -35,12 +35,13 @@ enum class Layout {
     // the test by mask on the candidate itself. kFillBlocks blocks of fillers below block 0.
     // For the portable and the SSE2 kernels.
     kByMask4,
-    // Blocks of 128 consecutive divisors 128c .. 128c + 127, for the test by threshold on the
-    // candidate rotated by each divisor's power of two: the 128 inverses of the divisors' odd
-    // parts, in slots sorted by that power (SortedOffset), so that a vector of 8 or 16 slots
-    // needs one rotation of the candidate, except the last vector. Block 0, whose divisors
-    // differ in floor(log2 j), also has a mask per slot (first_block_masks). For the AVX2 and
-    // the AVX-512 kernels.
+    // Blocks of 128 consecutive divisors 128c .. 128c + 127. From block 1 on, for the test by
+    // threshold on the candidate rotated by each divisor's power of two: the 128 inverses of the
+    // divisors' odd parts, in slots sorted by that power (SortedOffset), so that a vector of 8
+    // or 16 slots needs one rotation of the candidate, except the last vector. Block 0, whose
+    // divisors differ in floor(log2 j), is tested by mask on the candidate itself: the inverses
+    // of divisors 0 .. 127 in that order, and before them their masks (first_block_masks). For
+    // the AVX2 and the AVX-512 kernels.
     kByThreshold128,
 };
 
@@ -63,7 +64,8 @@ class DivisorTable {
     // kByThreshold128: 0 <= b <= root() / 128, 128 words.
     const std::uint32_t* block(std::int64_t b) const { return base_ + b * block_words_; }
 
-    // kByThreshold128: the 128 masks of block 0, in slot order, aligned to 64 bytes.
+    // kByThreshold128: the 128 masks of block 0, of divisors 0 .. 127 in that order, aligned to
+    // 64 bytes.
     const std::uint32_t* first_block_masks() const { return base_ - kSortedWidth; }
 
     // The constants of divisor j as stored. Precondition: kByMask4: -4 * kFillBlocks <= j <
@@ -72,7 +74,7 @@ class DivisorTable {
     std::uint32_t inverse(std::int64_t j) const { return base_[Index(j)]; }
     std::uint32_t mask(std::int64_t j) const;
 
-    // The offset from 128c of the divisor in slot 0 <= k < 128 of a block of kByThreshold128:
+    // The offset from 128c of the divisor in slot 0 <= k < 128 of block c >= 1 of kByThreshold128:
     // slots 0-63 hold the offsets 2^0 * odd, 64-95 the 2^1 * odd, 96-111 the 2^2 * odd, and so
     // on, down to slot 126 (offset 64) and slot 127 (offset 0, the divisor 128c).
     static constexpr int SortedOffset(int k) {
@@ -152,21 +154,19 @@ constexpr std::uint32_t BlockHighBits(std::int64_t c) {
     return kBlockHighBits[static_cast<std::size_t>(std::bit_width(static_cast<std::uint64_t>(c)))];
 }
 
-// How far each lane of the last vector of kLanes slots of a block (slots 128 - kLanes .. 127)
-// rotates the candidate, the one vector whose lanes differ in their power of two: row 0 for
-// block 0, whose slot 127 holds the filler 0 (tested on the candidate itself), row 1 + t for
-// the blocks c with t = countr_zero(c) <= 8, whose slot 127 holds 128c = 2^(7 + t) * odd.
+// How far each lane of the last vector of kLanes slots of a block c >= 1 (slots 128 - kLanes ..
+// 127) rotates the candidate, the one vector whose lanes differ in their power of two: row t
+// for the blocks c with t = countr_zero(c) <= 8, whose slot 127 holds 128c = 2^(7 + t) * odd.
 // Every other vector of kLanes slots (8 or 16) holds one power of two throughout.
-inline constexpr int kLastVectorRows = 10;
+inline constexpr int kLastVectorRows = 9;
 template <std::size_t kLanes>
 alignas(64) inline constexpr auto kLastVectorShifts = [] {
     std::array<std::array<std::int32_t, kLanes>, kLastVectorRows> shifts{};
     for (int t = 0; t < kLastVectorRows; ++t) {
         for (std::size_t k = 0; k < kLanes; ++k) {
             const int slot = static_cast<int>(128 - kLanes + k);
-            shifts[static_cast<std::size_t>(t)][k] = slot < 127 ? DivisorTable::SortedShift(slot)
-                                                     : t == 0   ? 0
-                                                                : 6 + t;
+            shifts[static_cast<std::size_t>(t)][k] =
+                slot < 127 ? DivisorTable::SortedShift(slot) : 7 + t;
         }
     }
     return shifts;

@@ -8,22 +8,31 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "prime/kernels/divisor_table.h"
 
 namespace prime::kernels {
 
 // Blocks must have
-//  - `Vector`, a vector of unsigned 32-bit lanes, and `Rotated<kPerBlock>`, the candidate
-//    rotated for each vector of a block, made from the candidate: kPerBlock for the candidates
-//    that 128 divides, whose slot of 128c takes the power of two of each block;
+//  - `Vector`, a vector of unsigned 32-bit lanes, `kLanes` lanes; `Rotated<kPerBlock>`, the
+//    candidate rotated for each vector of a block from 1 on, made from the candidate (kPerBlock
+//    for the candidates that 128 divides, whose slot of 128c takes the power of two of each
+//    block), with `candidate()`, the candidate itself in every lane; and `Broadcast(i)`, that
+//    vector alone;
 //  - `static Vector Hits(const DivisorTable&, const Rotated<k>& x, std::int64_t c,
 //    std::int64_t limit)`: the divisors 128c .. 128c + limit of block c >= 1 (limit 127 for the
 //    whole block), per lane zero when one of the lane's divisors divides the candidate and
-//    non-zero otherwise, so that the hits of any blocks combine by their minimum; and
-//    `ZeroHits(table, x, limit)`, the same for block 0;
+//    non-zero otherwise, so that the hits of any blocks combine by their minimum;
+//  - `Lanes`, some lanes of a vector, `LanesAbove(v, limit)`, those of vector v of block 0 whose
+//    divisors lie above limit, and `NoLanes()`; `template <int kCount, bool kShutLast> static
+//    Vector ZeroHits(const DivisorTable&, Vector candidate, Lanes above)`: the same hits for
+//    the divisors of vectors 0 .. kCount - 1 of block 0, the lanes `above` of the last shut out
+//    if kShutLast;
 //  - `static Vector Min(Vector, Vector)` and `static bool AnyZero(Vector)`;
 //  - `kLongStep`, the blocks of a long step, and `kTileBlocks`, the blocks of a tile.
 //
@@ -39,27 +48,53 @@ class ThresholdSteps {
     static constexpr std::int64_t kShortSteps = 2;
 
     // From here on a candidate's table, 72 blocks (36 KB) and more, outgrows a first-level cache
-    // of 32 KB, and groups walk it in tiles (ListInTiles). Measured with the AVX2 kernel on an
-    // AMD EPYC (Zen 4 class), tiles against single candidates: 0.91 at r = 4096 (16 KB), 0.97
-    // at 8192 (32 KB), 1.02 at 8800, 1.04 at 9216, 1.11-1.37 from 10^4 up to the top.
+    // of 32 KB, and groups walk it in tiles. Measured with the AVX2 kernel on an AMD EPYC (Zen 4
+    // class), tiles against single candidates: 0.91 at r = 4096 (16 KB), 0.97 at 8192 (32 KB),
+    // 1.02 at 8800, 1.04 at 9216, 1.11-1.37 from 10^4 up to the top.
     static constexpr std::int64_t kTiledFromRoot = std::int64_t{128} * 72;
+
+    // Below this root a candidate has one step, block 0 up to r, and groups take it without a
+    // branch (ListInGroups, walk.h); from here each candidate walks alone, up to kTiledFromRoot.
+    static constexpr std::int64_t kAloneFromRoot = 128;
 
     explicit ThresholdSteps(const DivisorTable& table) : table_(table) {}
 
     // From the block that holds r down to block 0.
-    bool HasDivisor(std::int64_t i, std::int64_t root) const {
+    [[gnu::always_inline]] bool HasDivisor(std::int64_t i, std::int64_t root) const {
         std::int64_t c = root / 128;
         return Steps(static_cast<std::uint32_t>(i), root, c, 0);
     }
 
+    // For ListInGroups (walk.h): a group of roots below kAloneFromRoot takes its one step without
+    // a branch, a group from kTiledFromRoot walks the table in tiles, and the candidates of a
+    // group between the two walk alone.
+    std::uint64_t Survivors(std::int64_t first, const std::int64_t* roots, int count) const {
+        const std::uint64_t all = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+        if (roots[count - 1] < kAloneFromRoot) {
+            return all & ~OneBlockComposites(first, roots, count);
+        }
+        if (roots[count - 1] < kTiledFromRoot) {
+            std::uint64_t composite = 0;
+            for (int k = 0; k < count; ++k) {
+                composite |= std::uint64_t{HasDivisor(first + k, roots[k])} << k;
+            }
+            return all & ~composite;
+        }
+        return all & ~TiledComposites(first, roots, count, all);
+    }
+
+  private:
+    using Vector = typename Blocks::Vector;
+    static constexpr int kZeroVectors = 128 / Blocks::kLanes;
+
     // The candidates first .. first + count - 1 walk the table tile by tile from the top, each
     // tile by each candidate in turn, each candidate with exactly the steps of HasDivisor.
-    std::uint64_t Survivors(std::int64_t first, const std::int64_t* roots, int count) const {
+    std::uint64_t TiledComposites(std::int64_t first, const std::int64_t* roots, int count,
+                                  std::uint64_t all) const {
         std::int64_t next[64];  // the top block of each candidate's next step, -1 when none
         for (int k = 0; k < count; ++k) {
             next[k] = roots[k] / 128;
         }
-        const std::uint64_t all = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
         std::uint64_t walking = all;
         std::uint64_t composite = 0;
         for (std::int64_t top = next[count - 1]; walking != 0; top -= Blocks::kTileBlocks) {
@@ -78,11 +113,70 @@ class ThresholdSteps {
                 }
             }
         }
-        return all & ~composite;
+        return composite;
     }
 
-  private:
-    using Vector = typename Blocks::Vector;
+    // The candidates of roots below 128, run by run of one root: each run takes the vectors of
+    // block 0 that its root reaches, a count fixed for the run, so that no candidate branches.
+    std::uint64_t OneBlockComposites(std::int64_t first, const std::int64_t* roots,
+                                     int count) const {
+        std::uint64_t composite = 0;
+        for (int from = 0; from < count;) {
+            int to = from + 1;
+            while (to < count && roots[to] == roots[from]) {
+                ++to;
+            }
+            const std::int64_t root = roots[from];
+            composite |= (this->*kOneBlockRuns[static_cast<std::size_t>(root / Blocks::kLanes)])(
+                first, from, to, root);
+            from = to;
+        }
+        return composite;
+    }
+
+    // Bit k set for each candidate first + k, from <= k < to, of root `root`, that one of the
+    // divisors 2 .. root divides; the divisor root lies in vector kLast of block 0.
+    template <int kLast>
+    std::uint64_t OneBlockRun(std::int64_t first, int from, int to, std::int64_t root) const {
+        const typename Blocks::Lanes above = Blocks::LanesAbove(kLast, root);
+        std::uint64_t composite = 0;
+        for (int k = from; k < to; ++k) {
+            const Vector hits = Blocks::template ZeroHits<kLast + 1, true>(
+                table_, Blocks::Broadcast(static_cast<std::uint32_t>(first + k)), above);
+            composite |= std::uint64_t{Blocks::AnyZero(hits)} << k;
+        }
+        return composite;
+    }
+
+    using OneBlockRunFn = std::uint64_t (ThresholdSteps::*)(std::int64_t, int, int,
+                                                             std::int64_t) const;
+    template <int... kLast>
+    static constexpr std::array<OneBlockRunFn, sizeof...(kLast)> OneBlockRuns(
+        std::integer_sequence<int, kLast...>) {
+        return {&ThresholdSteps::OneBlockRun<kLast>...};
+    }
+    static constexpr auto kOneBlockRuns = OneBlockRuns(std::make_integer_sequence<int, kZeroVectors>{});
+
+    // Block 0's divisors 0 .. limit (2 <= limit < 128), the candidate in every lane. Out of line:
+    // only the groups that straddle kAloneFromRoot take it (Survivors), and inlined into every
+    // step it made the steps of the larger roots slower.
+    template <int... kLast>
+    [[gnu::noinline]] Vector ZeroHitsUpTo(Vector candidate, std::int64_t limit,
+                                               std::integer_sequence<int, kLast...>) const {
+        const auto last = static_cast<int>(limit / Blocks::kLanes);
+        Vector hits{};
+        static_cast<void>(
+            ((last == kLast && ((hits = Blocks::template ZeroHits<kLast + 1, true>(
+                                     table_, candidate, Blocks::LanesAbove(kLast, limit))),
+                                true)) ||
+             ...));
+        return hits;
+    }
+
+    // All of block 0.
+    [[gnu::always_inline]] Vector WholeZeroHits(Vector candidate) const {
+        return Blocks::template ZeroHits<kZeroVectors, false>(table_, candidate, Blocks::NoLanes());
+    }
 
     // The steps of candidate i, of root `root`, from the one whose top block is c while c >= low
     // (the last may reach below low): true at the first that holds a divisor of i, else false
@@ -101,13 +195,18 @@ class ThresholdSteps {
         constexpr std::int64_t kLong = Blocks::kLongStep;
         const std::int64_t first = root / 128;
         if (c == first) {
-            if (Blocks::AnyZero(Hits(x, c, root - 128 * c))) {
+            const Vector hits =
+                c == 0 ? ZeroHitsUpTo(x.candidate(), root,
+                                      std::make_integer_sequence<int, kZeroVectors>{})
+                       : Blocks::Hits(table_, x, c, root - 128 * c);
+            if (Blocks::AnyZero(hits)) {
                 return true;
             }
             --c;
         }
         for (; c > first - 1 - kShortSteps && c >= 0 && c >= low; --c) {
-            if (Blocks::AnyZero(Hits(x, c, 127))) {
+            const Vector hits = c == 0 ? WholeZeroHits(x.candidate()) : Blocks::Hits(table_, x, c, 127);
+            if (Blocks::AnyZero(hits)) {
                 return true;
             }
         }
@@ -122,7 +221,7 @@ class ThresholdSteps {
         }
         if (c >= 0 && c >= low) {
             // The last step: blocks c .. 0, c < kLongStep.
-            Vector hits = Blocks::ZeroHits(table_, x, 127);
+            Vector hits = WholeZeroHits(x.candidate());
             for (std::int64_t b = 1; b <= c; ++b) {
                 hits = Blocks::Min(hits, Blocks::Hits(table_, x, b, 127));
             }
@@ -130,11 +229,6 @@ class ThresholdSteps {
             return Blocks::AnyZero(hits);
         }
         return false;
-    }
-
-    template <class Rotated>
-    [[gnu::always_inline]] Vector Hits(const Rotated& x, std::int64_t c, std::int64_t limit) const {
-        return c == 0 ? Blocks::ZeroHits(table_, x, limit) : Blocks::Hits(table_, x, c, limit);
     }
 
     const DivisorTable& table_;

@@ -63,30 +63,39 @@ void List(const Trials& trials, Bound start, Bound end, LineSink sink) {
     }
 }
 
-// As List, for trials that also walk a group of consecutive candidates through the table in
-// tiles, for the candidates whose table outgrows the first-level cache. Trials must also have
-//  - `static constexpr std::int64_t kTiledFromRoot`: the smallest root from which groups walk in
-//    tiles; below it each candidate walks alone, as in List;
+// As List, for trials that take a group of consecutive candidates at a time where that pays:
+// the candidates whose roots lie in [Trials::kAloneFromRoot, Trials::kTiledFromRoot) walk alone
+// as in List, the others in groups of up to 64, each group's primes listed in ascending order
+// once the group is done. Trials must also have
 //  - `std::uint64_t Survivors(std::int64_t first, const std::int64_t* roots, int count) const`:
 //    bit k set when candidate first + k, of root roots[k], has no divisor among its trials, for
 //    1 <= count <= 64 consecutive candidates whose roots are at least 2 and ascend.
 // Each candidate keeps exactly the steps it takes alone; only the order in which the steps of
-// different candidates run changes, and the primes of a group are listed in ascending order
-// once the group is done.
+// different candidates run may change.
 template <class Trials>
-void ListInTiles(const Trials& trials, Bound start, Bound end, LineSink sink) {
+void ListInGroups(const Trials& trials, Bound start, Bound end, LineSink sink) {
     ListTwo(start, end, sink);
     RootWalk walk(start);
     std::int64_t i = start;
-    for (; i <= end && walk.root() < Trials::kTiledFromRoot; ++i) {
-        if (walk.root() >= 2 && !trials.HasDivisor(i, walk.root())) {
-            sink(ItemText(static_cast<Bound>(i)));
-        }
+    // 0, 1 and 2 have no trials (their roots round to 0 or 1), and 2 is listed above.
+    for (; i <= end && walk.root() < 2; ++i) {
         walk.Pass(i);
     }
     constexpr int kGroup = 64;
     std::int64_t roots[kGroup];
+    const auto alone = [&walk] {
+        return walk.root() >= Trials::kAloneFromRoot && walk.root() < Trials::kTiledFromRoot;
+    };
     while (i <= end) {
+        if (alone()) {
+            for (; i <= end && alone(); ++i) {
+                if (!trials.HasDivisor(i, walk.root())) {
+                    sink(ItemText(static_cast<Bound>(i)));
+                }
+                walk.Pass(i);
+            }
+            continue;
+        }
         const int count = static_cast<int>(std::min<std::int64_t>(kGroup, end - i + 1));
         for (int k = 0; k < count; ++k) {
             roots[k] = walk.root();
