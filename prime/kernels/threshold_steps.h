@@ -36,17 +36,17 @@ namespace prime::kernels {
 //  - `static Vector Min(Vector, Vector)` and `static bool AnyZero(Vector)`;
 //  - `kLongStep`, the blocks of a long step, and `kTileBlocks`, the blocks of a tile.
 //
-// The steps of a candidate of root r: the block of r, its lanes above r shut out; then
-// kShortSteps steps of one block, where most candidates that have a divisor below r meet it, so
-// that little is tested past it; then steps of kLongStep blocks, so that the test and its branch
-// weigh little, down to the last step, the blocks kLongStep - 1 or fewer .. 0. Which step a
-// candidate takes at a block depends only on the block and r, so that a walk cut at any block
-// and resumed there takes the same steps.
+// The steps of a candidate of root r >= 128: the block of r, its lanes above r shut out; then
+// steps of kLongStep blocks, so that the test and its branch weigh little, down to the last
+// step, the blocks kLongStep - 1 or fewer .. 0. Which step a candidate takes at a block depends
+// only on the block and r, so that a walk cut at any block and resumed there takes the same
+// steps. (Two steps of one block after the first, where many candidates that have a divisor
+// below r meet it, made the roots near 2^8 and 2^9 11-17% slower on an AMD EPYC of the Zen 4
+// class: a branch a block costs more there than the trials it saves.) A candidate of root
+// r < 128 has one step, block 0 up to r.
 template <class Blocks>
 class ThresholdSteps {
   public:
-    static constexpr std::int64_t kShortSteps = 2;
-
     // From here on a candidate's table, 72 blocks (36 KB) and more, outgrows a first-level cache
     // of 32 KB, and groups walk it in tiles. Measured with the AVX2 kernel on an AMD EPYC (Zen 4
     // class), tiles against single candidates: 0.91 at r = 4096 (16 KB), 0.97 at 8192 (32 KB),
@@ -59,28 +59,36 @@ class ThresholdSteps {
 
     explicit ThresholdSteps(const DivisorTable& table) : table_(table) {}
 
-    // From the block that holds r down to block 0.
+    // From the block that holds r down to block 0. Precondition: kAloneFromRoot <= root.
     [[gnu::always_inline]] bool HasDivisor(std::int64_t i, std::int64_t root) const {
         std::int64_t c = root / 128;
         return Steps(static_cast<std::uint32_t>(i), root, c, 0);
     }
 
-    // For ListInGroups (walk.h): a group of roots below kAloneFromRoot takes its one step without
-    // a branch, a group from kTiledFromRoot walks the table in tiles, and the candidates of a
-    // group between the two walk alone.
+    // For ListInGroups (walk.h): a group from kTiledFromRoot walks the table in tiles; in any
+    // other group the candidates of roots below kAloneFromRoot take their one step without a
+    // branch, run by run of one root, and the others (a group that reaches kAloneFromRoot)
+    // walk alone.
     std::uint64_t Survivors(std::int64_t first, const std::int64_t* roots, int count) const {
         const std::uint64_t all = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-        if (roots[count - 1] < kAloneFromRoot) {
-            return all & ~OneBlockComposites(first, roots, count);
+        if (roots[0] >= kTiledFromRoot) {
+            return all & ~TiledComposites(first, roots, count, all);
         }
-        if (roots[count - 1] < kTiledFromRoot) {
-            std::uint64_t composite = 0;
-            for (int k = 0; k < count; ++k) {
-                composite |= std::uint64_t{HasDivisor(first + k, roots[k])} << k;
+        std::uint64_t composite = 0;
+        int k = 0;
+        while (k < count && roots[k] < kAloneFromRoot) {
+            const int from = k;
+            while (k < count && roots[k] == roots[from]) {
+                ++k;
             }
-            return all & ~composite;
+            const std::int64_t root = roots[from];
+            composite |= (this->*kOneBlockRuns[static_cast<std::size_t>(root / Blocks::kLanes)])(
+                first, from, k, root);
         }
-        return all & ~TiledComposites(first, roots, count, all);
+        for (; k < count; ++k) {
+            composite |= std::uint64_t{HasDivisor(first + k, roots[k])} << k;
+        }
+        return all & ~composite;
     }
 
   private:
@@ -116,24 +124,6 @@ class ThresholdSteps {
         return composite;
     }
 
-    // The candidates of roots below 128, run by run of one root: each run takes the vectors of
-    // block 0 that its root reaches, a count fixed for the run, so that no candidate branches.
-    std::uint64_t OneBlockComposites(std::int64_t first, const std::int64_t* roots,
-                                     int count) const {
-        std::uint64_t composite = 0;
-        for (int from = 0; from < count;) {
-            int to = from + 1;
-            while (to < count && roots[to] == roots[from]) {
-                ++to;
-            }
-            const std::int64_t root = roots[from];
-            composite |= (this->*kOneBlockRuns[static_cast<std::size_t>(root / Blocks::kLanes)])(
-                first, from, to, root);
-            from = to;
-        }
-        return composite;
-    }
-
     // Bit k set for each candidate first + k, from <= k < to, of root `root`, that one of the
     // divisors 2 .. root divides; the divisor root lies in vector kLast of block 0.
     template <int kLast>
@@ -157,22 +147,6 @@ class ThresholdSteps {
     }
     static constexpr auto kOneBlockRuns = OneBlockRuns(std::make_integer_sequence<int, kZeroVectors>{});
 
-    // Block 0's divisors 0 .. limit (2 <= limit < 128), the candidate in every lane. Out of line:
-    // only the groups that straddle kAloneFromRoot take it (Survivors), and inlined into every
-    // step it made the steps of the larger roots slower.
-    template <int... kLast>
-    [[gnu::noinline]] Vector ZeroHitsUpTo(Vector candidate, std::int64_t limit,
-                                               std::integer_sequence<int, kLast...>) const {
-        const auto last = static_cast<int>(limit / Blocks::kLanes);
-        Vector hits{};
-        static_cast<void>(
-            ((last == kLast && ((hits = Blocks::template ZeroHits<kLast + 1, true>(
-                                     table_, candidate, Blocks::LanesAbove(kLast, limit))),
-                                true)) ||
-             ...));
-        return hits;
-    }
-
     // All of block 0.
     [[gnu::always_inline]] Vector WholeZeroHits(Vector candidate) const {
         return Blocks::template ZeroHits<kZeroVectors, false>(table_, candidate, Blocks::NoLanes());
@@ -195,20 +169,10 @@ class ThresholdSteps {
         constexpr std::int64_t kLong = Blocks::kLongStep;
         const std::int64_t first = root / 128;
         if (c == first) {
-            const Vector hits =
-                c == 0 ? ZeroHitsUpTo(x.candidate(), root,
-                                      std::make_integer_sequence<int, kZeroVectors>{})
-                       : Blocks::Hits(table_, x, c, root - 128 * c);
-            if (Blocks::AnyZero(hits)) {
+            if (Blocks::AnyZero(Blocks::Hits(table_, x, c, root - 128 * c))) {
                 return true;
             }
             --c;
-        }
-        for (; c > first - 1 - kShortSteps && c >= 0 && c >= low; --c) {
-            const Vector hits = c == 0 ? WholeZeroHits(x.candidate()) : Blocks::Hits(table_, x, c, 127);
-            if (Blocks::AnyZero(hits)) {
-                return true;
-            }
         }
         for (; c >= kLong && c >= low; c -= kLong) {
             Vector hits = Blocks::Hits(table_, x, c, 127);
