@@ -36,14 +36,15 @@ namespace prime::kernels {
 //  - `static Vector Min(Vector, Vector)` and `static bool AnyZero(Vector)`;
 //  - `kLongStep`, the blocks of a long step, and `kTileBlocks`, the blocks of a tile.
 //
-// The steps of a candidate of root r >= 128: the block of r, its lanes above r shut out; then
-// steps of kLongStep blocks, so that the test and its branch weigh little, down to the last
-// step, the blocks kLongStep - 1 or fewer .. 0. Which step a candidate takes at a block depends
-// only on the block and r, so that a walk cut at any block and resumed there takes the same
-// steps. (Two steps of one block after the first, where many candidates that have a divisor
-// below r meet it, made the roots near 2^8 and 2^9 11-17% slower on an AMD EPYC of the Zen 4
-// class: a branch a block costs more there than the trials it saves.) A candidate of root
-// r < 128 has one step, block 0 up to r.
+// The steps of a candidate of root r >= kAloneFromRoot, first block f = r / 128: block f, its
+// lanes above r shut out; then steps of kLongStep blocks, so that the test and its branch weigh
+// little, down to the last step, the blocks kLongStep - 1 or fewer .. 0. Which step a candidate
+// takes at a block depends only on the block and r, so that a walk cut at any block and resumed
+// there takes the same steps. (Two steps of one block after the first, where many candidates
+// that have a divisor below r meet it, made the roots near 2^8 and 2^9 11-17% slower on an AMD
+// EPYC of the Zen 4 class: a branch a block costs more there than the trials it saves.) A
+// candidate of root r < kAloneFromRoot has one step, blocks f .. 0, and for r < 128 only the
+// vectors of block 0 up to r.
 template <class Blocks>
 class ThresholdSteps {
   public:
@@ -53,9 +54,11 @@ class ThresholdSteps {
     // 1.02 at 8800, 1.04 at 9216, 1.11-1.37 from 10^4 up to the top.
     static constexpr std::int64_t kTiledFromRoot = std::int64_t{128} * 72;
 
-    // Below this root a candidate has one step, block 0 up to r, and groups take it without a
-    // branch (ListInGroups, walk.h); from here each candidate walks alone, up to kTiledFromRoot.
-    static constexpr std::int64_t kAloneFromRoot = 128;
+    // Below this root a candidate's trials are one step, blocks f .. 0, and groups take it
+    // without a branch (ListInGroups, walk.h); from here each candidate walks alone, up to
+    // kTiledFromRoot. Measured on an AMD EPYC (Zen 4 class), against steps from 128 on: the band
+    // of roots near 2^8 listed 7% (AVX2) and 14% (AVX-512) faster, the band near 2^9 no slower.
+    static constexpr std::int64_t kAloneFromRoot = 128 * 6;
 
     explicit ThresholdSteps(const DivisorTable& table) : table_(table) {}
 
@@ -82,8 +85,11 @@ class ThresholdSteps {
                 ++k;
             }
             const std::int64_t root = roots[from];
-            composite |= (this->*kOneBlockRuns[static_cast<std::size_t>(root / Blocks::kLanes)])(
-                first, from, k, root);
+            composite |=
+                root < 128
+                    ? (this->*kOneBlockRuns[static_cast<std::size_t>(root / Blocks::kLanes)])(
+                          first, from, k, root)
+                    : OneStepRun(first, from, k, root);
         }
         for (; k < count; ++k) {
             composite |= std::uint64_t{HasDivisor(first + k, roots[k])} << k;
@@ -136,6 +142,31 @@ class ThresholdSteps {
             composite |= std::uint64_t{Blocks::AnyZero(hits)} << k;
         }
         return composite;
+    }
+
+    // As OneBlockRun, for 128 <= root < kAloneFromRoot: blocks f .. 0 in one step.
+    std::uint64_t OneStepRun(std::int64_t first, int from, int to, std::int64_t root) const {
+        std::uint64_t composite = 0;
+        for (int k = from; k < to; ++k) {
+            const auto i = static_cast<std::uint32_t>(first + k);
+            const bool hit =
+                i % 128 != 0
+                    ? Blocks::AnyZero(OneStepHits(typename Blocks::template Rotated<false>(i), root))
+                    : Blocks::AnyZero(OneStepHits(typename Blocks::template Rotated<true>(i), root));
+            composite |= std::uint64_t{hit} << k;
+        }
+        return composite;
+    }
+
+    template <class Rotated>
+    [[gnu::always_inline]] Vector OneStepHits(const Rotated& x, std::int64_t root) const {
+        const std::int64_t f = root / 128;
+        Vector hits = Blocks::Min(Blocks::Hits(table_, x, f, root - 128 * f),
+                                  WholeZeroHits(x.candidate()));
+        for (std::int64_t b = f - 1; b >= 1; --b) {
+            hits = Blocks::Min(hits, Blocks::Hits(table_, x, b, 127));
+        }
+        return hits;
     }
 
     using OneBlockRunFn = std::uint64_t (ThresholdSteps::*)(std::int64_t, int, int,
