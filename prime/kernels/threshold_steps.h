@@ -57,7 +57,8 @@ class ThresholdSteps {
     // Below this root a candidate's trials are one step, blocks f .. 0, and groups take it
     // without a branch (ListInGroups, walk.h); from here each candidate walks alone, up to
     // kTiledFromRoot. Measured on an AMD EPYC (Zen 4 class), against steps from 128 on: the band
-    // of roots near 2^8 listed 7% (AVX2) and 14% (AVX-512) faster, the band near 2^9 no slower.
+    // of roots near 2^8 listed 7-9% (AVX2) and 11-14% (AVX-512) faster, the band near 2^9 no
+    // slower.
     static constexpr std::int64_t kAloneFromRoot = 128 * 6;
 
     explicit ThresholdSteps(const DivisorTable& table) : table_(table) {}
