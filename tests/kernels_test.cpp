@@ -242,8 +242,8 @@ TEST(DivisorTableTest, MaskTestAgreesWithTheRemainderForEveryDivisor) {
             const std::uint32_t mask = table->mask(j);
             for (const std::int64_t multiple :
                  {j, 2 * j, 3 * j, kMax / j * j, (kMax / j - 1) * j}) {
-                for (std::int64_t i = multiple - 1;
-                     i <= std::min<std::int64_t>(multiple + 1, kMax); ++i) {
+                for (std::int64_t i = multiple - 1; i <= std::min<std::int64_t>(multiple + 1, kMax);
+                     ++i) {
                     const bool divides = ((static_cast<std::uint32_t>(i) * inverse) & mask) == 0;
                     ASSERT_EQ(divides, i % j == 0) << i << " by " << j;
                 }

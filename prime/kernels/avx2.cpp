@@ -60,7 +60,7 @@ class RotatedCandidate {
     }
 
     // The candidate in every lane, as block 0 tests it.
-    [[gnu::always_inline]] __m256i candidate() const { return candidate_; }
+    [[gnu::always_inline]] __m256i Unrotated() const { return candidate_; }
 
     // The multiplicand of vector v of block c >= 1.
     [[gnu::always_inline]] __m256i ForVector(int v, std::int64_t c) const {
@@ -166,8 +166,9 @@ struct Avx2Blocks {
 
     // The lanes of vector v of block 0 whose divisors 8v .. 8v + 7 lie above limit.
     [[gnu::always_inline]] static Lanes LanesAbove(int v, std::int64_t limit) {
-        return _mm256_cmpgt_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
-                                  _mm256_set1_epi32(static_cast<int>(limit - kLanes * v)));
+        return _mm256_cmpgt_epi32(
+            _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+            _mm256_set1_epi32(static_cast<int>(limit - std::int64_t{kLanes} * v)));
     }
     [[gnu::always_inline]] static Lanes NoLanes() { return _mm256_setzero_si256(); }
 
@@ -186,8 +187,8 @@ struct Avx2Blocks {
         __m256i smallest[4] = {ones, ones, ones, ones};
 #pragma GCC unroll 16
         for (int v = 0; v < kCount; ++v) {
-            __m256i product = _mm256_and_si256(
-                _mm256_mullo_epi32(candidate, LoadVector(block, v)), LoadVector(masks, v));
+            __m256i product = _mm256_and_si256(_mm256_mullo_epi32(candidate, LoadVector(block, v)),
+                                               LoadVector(masks, v));
             if (kShutLast && v == kCount - 1) {
                 product = _mm256_or_si256(product, above);
             }

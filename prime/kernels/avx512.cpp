@@ -80,7 +80,7 @@ class RotatedCandidate {
     }
 
     // The candidate in every lane, as block 0 tests it.
-    [[gnu::always_inline]] __m512i candidate() const { return candidate_; }
+    [[gnu::always_inline]] __m512i Unrotated() const { return candidate_; }
 
     // The multiplicand of vector v of block c >= 1.
     [[gnu::always_inline]] __m512i ForVector(int v, std::int64_t c) const {
@@ -176,7 +176,7 @@ struct Avx512Blocks {
     [[gnu::always_inline]] static Lanes LanesAbove(int v, std::int64_t limit) {
         return static_cast<Lanes>(_mm512_cmpgt_epi32_mask(
             _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-            _mm512_set1_epi32(static_cast<int>(limit - kLanes * v))));
+            _mm512_set1_epi32(static_cast<int>(limit - std::int64_t{kLanes} * v))));
     }
     [[gnu::always_inline]] static Lanes NoLanes() { return 0; }
 
@@ -195,8 +195,8 @@ struct Avx512Blocks {
         __m512i smallest[2] = {ones, ones};
 #pragma GCC unroll 16
         for (int v = 0; v < kCount; ++v) {
-            __m512i product = _mm512_and_si512(
-                _mm512_mullo_epi32(candidate, LoadVector(block, v)), LoadVector(masks, v));
+            __m512i product = _mm512_and_si512(_mm512_mullo_epi32(candidate, LoadVector(block, v)),
+                                               LoadVector(masks, v));
             if (kShutLast && v == kCount - 1) {
                 product = _mm512_mask_mov_epi32(product, above, ones);
             }

@@ -22,7 +22,7 @@ namespace prime::kernels {
 //  - `Vector`, a vector of unsigned 32-bit lanes, `kLanes` lanes; `Rotated<kPerBlock>`, the
 //    candidate rotated for each vector of a block from 1 on, made from the candidate (kPerBlock
 //    for the candidates that 128 divides, whose slot of 128c takes the power of two of each
-//    block), with `candidate()`, the candidate itself in every lane; and `Broadcast(i)`, that
+//    block), with `Unrotated()`, the candidate itself in every lane; and `Broadcast(i)`, that
 //    vector alone;
 //  - `static Vector Hits(const DivisorTable&, const Rotated<k>& x, std::int64_t c,
 //    std::int64_t limit)`: the divisors 128c .. 128c + limit of block c >= 1 (limit 127 for the
@@ -59,7 +59,7 @@ class ThresholdSteps {
     // kTiledFromRoot. Measured on an AMD EPYC (Zen 4 class), against steps from 128 on: the band
     // of roots near 2^8 listed 7-9% (AVX2) and 11-14% (AVX-512) faster, the band near 2^9 no
     // slower.
-    static constexpr std::int64_t kAloneFromRoot = 128 * 6;
+    static constexpr std::int64_t kAloneFromRoot = std::int64_t{128} * 6;
 
     explicit ThresholdSteps(const DivisorTable& table) : table_(table) {}
 
@@ -150,10 +150,10 @@ class ThresholdSteps {
         std::uint64_t composite = 0;
         for (int k = from; k < to; ++k) {
             const auto i = static_cast<std::uint32_t>(first + k);
-            const bool hit =
-                i % 128 != 0
-                    ? Blocks::AnyZero(OneStepHits(typename Blocks::template Rotated<false>(i), root))
-                    : Blocks::AnyZero(OneStepHits(typename Blocks::template Rotated<true>(i), root));
+            const bool hit = i % 128 != 0 ? Blocks::AnyZero(OneStepHits(
+                                                typename Blocks::template Rotated<false>(i), root))
+                                          : Blocks::AnyZero(OneStepHits(
+                                                typename Blocks::template Rotated<true>(i), root));
             composite |= std::uint64_t{hit} << k;
         }
         return composite;
@@ -162,8 +162,8 @@ class ThresholdSteps {
     template <class Rotated>
     [[gnu::always_inline]] Vector OneStepHits(const Rotated& x, std::int64_t root) const {
         const std::int64_t f = root / 128;
-        Vector hits = Blocks::Min(Blocks::Hits(table_, x, f, root - 128 * f),
-                                  WholeZeroHits(x.candidate()));
+        Vector hits =
+            Blocks::Min(Blocks::Hits(table_, x, f, root - 128 * f), WholeZeroHits(x.Unrotated()));
         for (std::int64_t b = f - 1; b >= 1; --b) {
             hits = Blocks::Min(hits, Blocks::Hits(table_, x, b, 127));
         }
@@ -171,13 +171,14 @@ class ThresholdSteps {
     }
 
     using OneBlockRunFn = std::uint64_t (ThresholdSteps::*)(std::int64_t, int, int,
-                                                             std::int64_t) const;
+                                                            std::int64_t) const;
     template <int... kLast>
     static constexpr std::array<OneBlockRunFn, sizeof...(kLast)> OneBlockRuns(
         std::integer_sequence<int, kLast...>) {
         return {&ThresholdSteps::OneBlockRun<kLast>...};
     }
-    static constexpr auto kOneBlockRuns = OneBlockRuns(std::make_integer_sequence<int, kZeroVectors>{});
+    static constexpr auto kOneBlockRuns =
+        OneBlockRuns(std::make_integer_sequence<int, kZeroVectors>{});
 
     // All of block 0.
     [[gnu::always_inline]] Vector WholeZeroHits(Vector candidate) const {
@@ -217,7 +218,7 @@ class ThresholdSteps {
         }
         if (c >= 0 && c >= low) {
             // The last step: blocks c .. 0, c < kLongStep.
-            Vector hits = WholeZeroHits(x.candidate());
+            Vector hits = WholeZeroHits(x.Unrotated());
             for (std::int64_t b = 1; b <= c; ++b) {
                 hits = Blocks::Min(hits, Blocks::Hits(table_, x, b, 127));
             }
