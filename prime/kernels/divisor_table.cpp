@@ -5,34 +5,34 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace prime::kernels {
 
 std::uint32_t InverseOfOdd(std::uint32_t d) {
-    // d is its own inverse to 3 bits (d*d = 1 mod 8), and each Newton step doubles the bits
-    // that are right: 3, 6, 12, 24, 48.
-    std::uint32_t x = d;
-    for (int step = 0; step < 4; ++step) {
+    // (3d) XOR 2 is the inverse of d to 5 bits (d*d = 1 mod 8 gives it, checked for every odd d
+    // mod 32), and each Newton step doubles the bits that are right: 5, 10, 20, 40.
+    std::uint32_t x = (3U * d) ^ 2U;
+    for (int step = 0; step < 3; ++step) {
         x *= 2U - d * x;
     }
     return x;
 }
 
 std::int64_t RootOf(std::int64_t i) {
-    // The smallest k with i <= k*k + k; it lies in [0, 46341] for every Bound.
-    std::int64_t low = 0;
-    std::int64_t high = 46341;
-    while (low < high) {
-        const std::int64_t middle = (low + high) / 2;
-        if (i <= LastWithRoot(middle)) {
-            high = middle;
-        } else {
-            low = middle + 1;
-        }
+    // The smallest k with i <= k*k + k. The square root in double precision, rounded, is within
+    // one of it; the integer rule settles it. (A binary search over [0, 46341] took 16 dependent
+    // steps, a tenth of making the table of a listing of roots near 16.)
+    std::int64_t k = std::llround(std::sqrt(static_cast<double>(i)));
+    while (k > 0 && i <= LastWithRoot(k - 1)) {
+        --k;
     }
-    return low;
+    while (i > LastWithRoot(k)) {
+        ++k;
+    }
+    return k;
 }
 
 namespace {

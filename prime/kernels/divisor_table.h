@@ -14,9 +14,9 @@
 
 namespace prime::kernels {
 
-// The root of candidate i, the divisor that its trials start from (plain::RootOf), found with
-// integers only: the k with k*k - k < i <= k*k + k, which is the nearest whole number to the
-// square root of i (the root of a whole number is never an exact half). 0 for i = 0.
+// The root of candidate i, the divisor that its trials start from (plain::RootOf), settled with
+// integers: the k with k*k - k < i <= k*k + k, which is the nearest whole number to the square
+// root of i (the root of a whole number is never an exact half). 0 for i = 0.
 // Precondition: 0 <= i.
 std::int64_t RootOf(std::int64_t i);
 
