@@ -197,6 +197,31 @@ struct Avx2Blocks {
         return SmallestOf(smallest);
     }
 
+    // The lanes of vector v of a block c >= 1 whose divisors lie more than limit above 128c.
+    [[gnu::always_inline]] static Lanes SlotsAbove(int v, std::int64_t limit) {
+        return _mm256_cmpgt_epi32(LoadVector(kSlotOffsets.data(), v),
+                                  _mm256_set1_epi32(static_cast<int>(limit)));
+    }
+
+    // As Hits, for the first kCount vectors of block c in kVectorsByLowest's order, the lanes
+    // above[k] of the k-th shut out.
+    template <int kCount, class X>
+    [[gnu::always_inline]] static __m256i FirstHits(const DivisorTable& table, const X& x,
+                                                    std::int64_t c, const Lanes* above) {
+        const std::uint32_t* block = table.block(c);
+        const __m256i ones = _mm256_set1_epi32(-1);
+        __m256i smallest[4] = {ones, ones, ones, ones};
+#pragma GCC unroll 16
+        for (int k = 0; k < kCount; ++k) {
+            const int v =
+                kVectorsByLowest<static_cast<std::size_t>(kLanes)>[static_cast<std::size_t>(k)];
+            const __m256i product = _mm256_or_si256(
+                _mm256_mullo_epi32(x.ForVector(v, c), LoadVector(block, v)), above[k]);
+            smallest[k % 4] = _mm256_min_epu32(smallest[k % 4], product);
+        }
+        return _mm256_and_si256(SmallestOf(smallest), HighBitsOf(c));
+    }
+
     // Block c >= 1: one mask, HighBitsOf(c), serves the smallest product of the block.
     template <class X>
     [[gnu::always_inline]] static __m256i Hits(const DivisorTable& table, const X& x,

@@ -205,6 +205,31 @@ struct Avx512Blocks {
         return _mm512_min_epu32(smallest[0], smallest[1]);
     }
 
+    // The lanes of vector v of a block c >= 1 whose divisors lie more than limit above 128c.
+    [[gnu::always_inline]] static Lanes SlotsAbove(int v, std::int64_t limit) {
+        return static_cast<Lanes>(_mm512_cmpgt_epi32_mask(
+            LoadVector(kSlotOffsets.data(), v), _mm512_set1_epi32(static_cast<int>(limit))));
+    }
+
+    // As Hits, for the first kCount vectors of block c in kVectorsByLowest's order, the lanes
+    // above[k] of the k-th shut out.
+    template <int kCount, class X>
+    [[gnu::always_inline]] static __m512i FirstHits(const DivisorTable& table, const X& x,
+                                                    std::int64_t c, const Lanes* above) {
+        const std::uint32_t* block = table.block(c);
+        const __m512i ones = _mm512_set1_epi32(-1);
+        __m512i smallest[2] = {ones, ones};
+#pragma GCC unroll 16
+        for (int k = 0; k < kCount; ++k) {
+            const int v =
+                kVectorsByLowest<static_cast<std::size_t>(kLanes)>[static_cast<std::size_t>(k)];
+            const __m512i product = _mm512_mask_mullo_epi32(
+                ones, static_cast<Lanes>(~above[k]), x.ForVector(v, c), LoadVector(block, v));
+            smallest[k % 2] = _mm512_min_epu32(smallest[k % 2], product);
+        }
+        return _mm512_and_si512(_mm512_min_epu32(smallest[0], smallest[1]), HighBitsOf(c));
+    }
+
     // Block c >= 1: one mask, HighBitsOf(c), serves the smallest product of the block.
     template <class X>
     [[gnu::always_inline]] static __m512i Hits(const DivisorTable& table, const X& x,

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "prime/types.h"
@@ -135,6 +136,36 @@ inline constexpr auto kVectorOffsetRange = [] {
     }
     return range;
 }();
+
+// The vectors of kLanes slots of a block from 1 on in the order of their smallest offsets, so
+// that the vectors of the block of r that reach r are the first VectorsReaching(r - 128c) of
+// them.
+template <std::size_t kLanes>
+inline constexpr auto kVectorsByLowest = [] {
+    std::array<int, 128 / kLanes> order{};
+    for (std::size_t v = 0; v < order.size(); ++v) {
+        order[v] = static_cast<int>(v);
+    }
+    const auto lowest = [](int v) {
+        return kVectorOffsetRange<kLanes>[static_cast<std::size_t>(v)][0];
+    };
+    for (std::size_t k = 1; k < order.size(); ++k) {  // insertion sort, stable
+        for (std::size_t j = k; j > 0 && lowest(order[j]) < lowest(order[j - 1]); --j) {
+            std::swap(order[j], order[j - 1]);
+        }
+    }
+    return order;
+}();
+
+// How many vectors of kLanes slots of a block from 1 on hold an offset of at most limit.
+template <std::size_t kLanes>
+constexpr int VectorsReaching(std::int64_t limit) {
+    int count = 0;
+    for (const auto& [lowest, highest] : kVectorOffsetRange<kLanes>) {
+        count += lowest <= limit ? 1 : 0;
+    }
+    return count;
+}
 
 // The bits that no product of a divisor of block c >= 1 of Layout::kByThreshold128 reaches when
 // the divisor divides the candidate, by bit_width(c) (1 .. 9 for every block of a table): the

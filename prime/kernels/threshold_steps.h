@@ -33,6 +33,11 @@ namespace prime::kernels {
 //    Vector ZeroHits(const DivisorTable&, Vector candidate, Lanes above)`: the same hits for
 //    the divisors of vectors 0 .. kCount - 1 of block 0, the lanes `above` of the last shut out
 //    if kShutLast;
+//  - `SlotsAbove(v, limit)`, the lanes of vector v of a block c >= 1 whose divisors lie more
+//    than limit above 128c, and `template <int kCount> static Vector FirstHits(const
+//    DivisorTable&, const Rotated<k>& x, std::int64_t c, const Lanes* above)`: as Hits for the
+//    first kCount vectors of block c in kVectorsByLowest's order, the lanes above[k] of the k-th
+//    shut out;
 //  - `static Vector Min(Vector, Vector)` and `static bool AnyZero(Vector)`;
 //  - `kLongStep`, the blocks of a long step, and `kTileBlocks`, the blocks of a tile.
 //
@@ -90,7 +95,9 @@ class ThresholdSteps {
                 root < 128
                     ? (this->*kOneBlockRuns[static_cast<std::size_t>(root / Blocks::kLanes)])(
                           first, from, k, root)
-                    : OneStepRun(first, from, k, root);
+                    : (this->*kOneStepRuns[static_cast<std::size_t>(
+                                  VectorsReaching<kBlockLanes>(root % 128) - 1)])(first, from, k,
+                                                                                  root);
         }
         for (; k < count; ++k) {
             composite |= std::uint64_t{HasDivisor(first + k, roots[k])} << k;
@@ -101,6 +108,7 @@ class ThresholdSteps {
   private:
     using Vector = typename Blocks::Vector;
     static constexpr int kZeroVectors = 128 / Blocks::kLanes;
+    static constexpr auto kBlockLanes = static_cast<std::size_t>(Blocks::kLanes);
 
     // The candidates first .. first + count - 1 walk the table tile by tile from the top, each
     // tile by each candidate in turn, each candidate with exactly the steps of HasDivisor.
@@ -145,30 +153,50 @@ class ThresholdSteps {
         return composite;
     }
 
-    // As OneBlockRun, for 128 <= root < kAloneFromRoot: blocks f .. 0 in one step.
+    // As OneBlockRun, for 128 <= root < kAloneFromRoot: blocks f .. 0 in one step, of block f
+    // the first kCount vectors in kVectorsByLowest's order, those that reach r, their lanes above
+    // r found once for the run.
+    template <int kCount>
     std::uint64_t OneStepRun(std::int64_t first, int from, int to, std::int64_t root) const {
+        const std::int64_t f = root / 128;
+        typename Blocks::Lanes above[static_cast<std::size_t>(kCount)];
+        for (int k = 0; k < kCount; ++k) {
+            above[k] = Blocks::SlotsAbove(
+                kVectorsByLowest<kBlockLanes>[static_cast<std::size_t>(k)], root - 128 * f);
+        }
         std::uint64_t composite = 0;
         for (int k = from; k < to; ++k) {
             const auto i = static_cast<std::uint32_t>(first + k);
-            const bool hit = i % 128 != 0 ? Blocks::AnyZero(OneStepHits(
-                                                typename Blocks::template Rotated<false>(i), root))
-                                          : Blocks::AnyZero(OneStepHits(
-                                                typename Blocks::template Rotated<true>(i), root));
+            const bool hit = i % 128 != 0
+                                 ? Blocks::AnyZero(OneStepHits<kCount>(
+                                       typename Blocks::template Rotated<false>(i), f, above))
+                                 : Blocks::AnyZero(OneStepHits<kCount>(
+                                       typename Blocks::template Rotated<true>(i), f, above));
             composite |= std::uint64_t{hit} << k;
         }
         return composite;
     }
 
-    template <class Rotated>
-    [[gnu::always_inline]] Vector OneStepHits(const Rotated& x, std::int64_t root) const {
-        const std::int64_t f = root / 128;
-        Vector hits =
-            Blocks::Min(Blocks::Hits(table_, x, f, root - 128 * f), WholeZeroHits(x.Unrotated()));
+    template <int kCount, class Rotated>
+    [[gnu::always_inline]] Vector OneStepHits(const Rotated& x, std::int64_t f,
+                                              const typename Blocks::Lanes* above) const {
+        Vector hits = Blocks::Min(Blocks::template FirstHits<kCount>(table_, x, f, above),
+                                  WholeZeroHits(x.Unrotated()));
         for (std::int64_t b = f - 1; b >= 1; --b) {
             hits = Blocks::Min(hits, Blocks::Hits(table_, x, b, 127));
         }
         return hits;
     }
+
+    using OneStepRunFn = std::uint64_t (ThresholdSteps::*)(std::int64_t, int, int,
+                                                           std::int64_t) const;
+    template <int... kCount>
+    static constexpr std::array<OneStepRunFn, sizeof...(kCount)> OneStepRuns(
+        std::integer_sequence<int, kCount...>) {
+        return {&ThresholdSteps::OneStepRun<kCount + 1>...};
+    }
+    static constexpr auto kOneStepRuns =
+        OneStepRuns(std::make_integer_sequence<int, kZeroVectors>{});
 
     using OneBlockRunFn = std::uint64_t (ThresholdSteps::*)(std::int64_t, int, int,
                                                             std::int64_t) const;
