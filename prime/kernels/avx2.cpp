@@ -170,7 +170,6 @@ struct Avx2Blocks {
             _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
             _mm256_set1_epi32(static_cast<int>(limit - std::int64_t{kLanes} * v)));
     }
-    [[gnu::always_inline]] static Lanes NoLanes() { return _mm256_setzero_si256(); }
 
     [[gnu::always_inline]] static __m256i Broadcast(std::uint32_t i) {
         return _mm256_set1_epi32(static_cast<int>(i));
@@ -180,7 +179,7 @@ struct Avx2Blocks {
     // `above` of the last shut out if kShutLast.
     template <int kCount, bool kShutLast>
     [[gnu::always_inline]] static __m256i ZeroHits(const DivisorTable& table, __m256i candidate,
-                                                   Lanes above) {
+                                                   Lanes above = Lanes()) {
         const std::uint32_t* block = table.block(0);
         const std::uint32_t* masks = table.first_block_masks();
         const __m256i ones = _mm256_set1_epi32(-1);

@@ -178,7 +178,6 @@ struct Avx512Blocks {
             _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
             _mm512_set1_epi32(static_cast<int>(limit - std::int64_t{kLanes} * v))));
     }
-    [[gnu::always_inline]] static Lanes NoLanes() { return 0; }
 
     [[gnu::always_inline]] static __m512i Broadcast(std::uint32_t i) {
         return _mm512_set1_epi32(static_cast<int>(i));
@@ -188,7 +187,7 @@ struct Avx512Blocks {
     // `above` of the last shut out if kShutLast.
     template <int kCount, bool kShutLast>
     [[gnu::always_inline]] static __m512i ZeroHits(const DivisorTable& table, __m512i candidate,
-                                                   Lanes above) {
+                                                   Lanes above = Lanes()) {
         const std::uint32_t* block = table.block(0);
         const std::uint32_t* masks = table.first_block_masks();
         const __m512i ones = _mm512_set1_epi32(-1);

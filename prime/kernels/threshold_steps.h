@@ -28,9 +28,9 @@ namespace prime::kernels {
 //    std::int64_t limit)`: the divisors 128c .. 128c + limit of block c >= 1 (limit 127 for the
 //    whole block), per lane zero when one of the lane's divisors divides the candidate and
 //    non-zero otherwise, so that the hits of any blocks combine by their minimum;
-//  - `Lanes`, some lanes of a vector, `LanesAbove(v, limit)`, those of vector v of block 0 whose
-//    divisors lie above limit, and `NoLanes()`; `template <int kCount, bool kShutLast> static
-//    Vector ZeroHits(const DivisorTable&, Vector candidate, Lanes above)`: the same hits for
+//  - `Lanes`, some lanes of a vector, and `LanesAbove(v, limit)`, those of vector v of block 0
+//    whose divisors lie above limit; `template <int kCount, bool kShutLast> static Vector
+//    ZeroHits(const DivisorTable&, Vector candidate, Lanes above = Lanes())`: the same hits for
 //    the divisors of vectors 0 .. kCount - 1 of block 0, the lanes `above` of the last shut out
 //    if kShutLast;
 //  - `SlotsAbove(v, limit)`, the lanes of vector v of a block c >= 1 whose divisors lie more
@@ -188,20 +188,19 @@ class ThresholdSteps {
         return hits;
     }
 
-    using OneStepRunFn = std::uint64_t (ThresholdSteps::*)(std::int64_t, int, int,
-                                                           std::int64_t) const;
+    // A run of one root (OneBlockRun, OneStepRun), picked from a table by its count of vectors.
+    using RunFn = std::uint64_t (ThresholdSteps::*)(std::int64_t, int, int, std::int64_t) const;
+
     template <int... kCount>
-    static constexpr std::array<OneStepRunFn, sizeof...(kCount)> OneStepRuns(
+    static constexpr std::array<RunFn, sizeof...(kCount)> OneStepRuns(
         std::integer_sequence<int, kCount...>) {
         return {&ThresholdSteps::OneStepRun<kCount + 1>...};
     }
     static constexpr auto kOneStepRuns =
         OneStepRuns(std::make_integer_sequence<int, kZeroVectors>{});
 
-    using OneBlockRunFn = std::uint64_t (ThresholdSteps::*)(std::int64_t, int, int,
-                                                            std::int64_t) const;
     template <int... kLast>
-    static constexpr std::array<OneBlockRunFn, sizeof...(kLast)> OneBlockRuns(
+    static constexpr std::array<RunFn, sizeof...(kLast)> OneBlockRuns(
         std::integer_sequence<int, kLast...>) {
         return {&ThresholdSteps::OneBlockRun<kLast>...};
     }
@@ -210,7 +209,7 @@ class ThresholdSteps {
 
     // All of block 0.
     [[gnu::always_inline]] Vector WholeZeroHits(Vector candidate) const {
-        return Blocks::template ZeroHits<kZeroVectors, false>(table_, candidate, Blocks::NoLanes());
+        return Blocks::template ZeroHits<kZeroVectors, false>(table_, candidate);
     }
 
     // The steps of candidate i, of root `root`, from the one whose top block is c while c >= low
