@@ -103,17 +103,36 @@ class RotatedCandidate {
                             _mm256_min_epu32(smallest[2], smallest[3]));
 }
 
+// The smallest per lane of product(0) .. product(kCount - 1), in up to four chains of
+// minimums, each started by its first product rather than by all ones, which would cost a
+// minimum a chain.
+template <int kCount, class Product>
+[[gnu::always_inline]] inline __m256i SmallestOfEach(const Product& product) {
+    static_assert(kCount >= 1);
+    constexpr int kChains = std::min(kCount, 4);
+    __m256i smallest[static_cast<std::size_t>(kChains)];
+#pragma GCC unroll 16
+    for (int k = 0; k < kCount; ++k) {
+        const __m256i p = product(k);
+        smallest[k % kChains] = k < kChains ? p : _mm256_min_epu32(smallest[k % kChains], p);
+    }
+    if constexpr (kChains == 4) {
+        return SmallestOf(smallest);
+    } else {
+        __m256i least = smallest[0];
+        for (int k = 1; k < kChains; ++k) {
+            least = _mm256_min_epu32(least, smallest[k]);
+        }
+        return least;
+    }
+}
+
 // The products of the candidate with the inverses of block c >= 1, their smallest per lane.
 template <class Rotated>
 [[gnu::always_inline]] inline __m256i SmallestProducts(const Rotated& x, const std::uint32_t* block,
                                                        std::int64_t c) {
-    __m256i smallest[4];
-#pragma GCC unroll 16
-    for (int v = 0; v < kVectors; ++v) {
-        const __m256i product = _mm256_mullo_epi32(x.ForVector(v, c), LoadVector(block, v));
-        smallest[v % 4] = v < 4 ? product : _mm256_min_epu32(smallest[v % 4], product);
-    }
-    return SmallestOf(smallest);
+    return SmallestOfEach<kVectors>(
+        [&](int v) { return _mm256_mullo_epi32(x.ForVector(v, c), LoadVector(block, v)); });
 }
 
 // As SmallestProducts, for the divisors 128c .. 128c + limit only: a vector whose offsets all
@@ -182,44 +201,60 @@ struct Avx2Blocks {
                                                    Lanes above = Lanes()) {
         const std::uint32_t* block = table.block(0);
         const std::uint32_t* masks = table.first_block_masks();
-        const __m256i ones = _mm256_set1_epi32(-1);
-        __m256i smallest[4] = {ones, ones, ones, ones};
-#pragma GCC unroll 16
-        for (int v = 0; v < kCount; ++v) {
-            __m256i product = _mm256_and_si256(_mm256_mullo_epi32(candidate, LoadVector(block, v)),
-                                               LoadVector(masks, v));
-            if (kShutLast && v == kCount - 1) {
-                product = _mm256_or_si256(product, above);
+        return SmallestOfEach<kCount>([&](int v) {
+            const __m256i product = _mm256_and_si256(
+                _mm256_mullo_epi32(candidate, LoadVector(block, v)), LoadVector(masks, v));
+            return kShutLast && v == kCount - 1 ? _mm256_or_si256(product, above) : product;
+        });
+    }
+
+    // The vectors of block c >= 1 that reach 128c + limit, the first kCount in
+    // kVectorsByLowest's order, made ready once for a run of candidates of one root. In each
+    // vector of one power of two, a lane whose divisor lies above the limit takes the inverse of
+    // the vector's lane 0, the lowest, so that it repeats that lane's trial instead of needing an
+    // OR a candidate to shut it out; the last vector, whose lanes differ in their powers of two,
+    // keeps the OR.
+    template <int kCount>
+    class FirstBlock {
+      public:
+        FirstBlock(const DivisorTable& table, std::int64_t c, std::int64_t limit) : c_(c) {
+            const std::uint32_t* block = table.block(c);
+            const __m256i top = _mm256_set1_epi32(static_cast<int>(limit));
+            for (int k = 0; k < kCount; ++k) {
+                const int v = Vector(k);
+                const __m256i above = _mm256_cmpgt_epi32(LoadVector(kSlotOffsets.data(), v), top);
+                const __m256i inverses = LoadVector(block, v);
+                if (v == kVectors - 1) {
+                    inverses_[k] = inverses;
+                    last_above_ = above;
+                } else {
+                    const __m256i lowest =
+                        _mm256_set1_epi32(static_cast<int>(block[std::ptrdiff_t{kLanes} * v]));
+                    inverses_[k] = _mm256_blendv_epi8(inverses, lowest, above);
+                }
             }
-            smallest[v % 4] = _mm256_min_epu32(smallest[v % 4], product);
         }
-        return SmallestOf(smallest);
-    }
 
-    // The lanes of vector v of a block c >= 1 whose divisors lie more than limit above 128c.
-    [[gnu::always_inline]] static Lanes SlotsAbove(int v, std::int64_t limit) {
-        return _mm256_cmpgt_epi32(LoadVector(kSlotOffsets.data(), v),
-                                  _mm256_set1_epi32(static_cast<int>(limit)));
-    }
-
-    // As Hits, for the first kCount vectors of block c in kVectorsByLowest's order, the lanes
-    // above[k] of the k-th shut out.
-    template <int kCount, class X>
-    [[gnu::always_inline]] static __m256i FirstHits(const DivisorTable& table, const X& x,
-                                                    std::int64_t c, const Lanes* above) {
-        const std::uint32_t* block = table.block(c);
-        const __m256i ones = _mm256_set1_epi32(-1);
-        __m256i smallest[4] = {ones, ones, ones, ones};
-#pragma GCC unroll 16
-        for (int k = 0; k < kCount; ++k) {
-            const int v =
-                kVectorsByLowest<static_cast<std::size_t>(kLanes)>[static_cast<std::size_t>(k)];
-            const __m256i product = _mm256_or_si256(
-                _mm256_mullo_epi32(x.ForVector(v, c), LoadVector(block, v)), above[k]);
-            smallest[k % 4] = _mm256_min_epu32(smallest[k % 4], product);
+        // As Hits, for these vectors.
+        template <class X>
+        [[gnu::always_inline]] __m256i Hits(const X& x) const {
+            const __m256i smallest = SmallestOfEach<kCount>([&](int k) {
+                const int v = Vector(k);
+                const __m256i product = _mm256_mullo_epi32(x.ForVector(v, c_), inverses_[k]);
+                return v == kVectors - 1 ? _mm256_or_si256(product, last_above_) : product;
+            });
+            return _mm256_and_si256(smallest, HighBitsOf(c_));
         }
-        return _mm256_and_si256(SmallestOf(smallest), HighBitsOf(c));
-    }
+
+      private:
+        static constexpr int Vector(int k) {
+            return kVectorsByLowest<static_cast<std::size_t>(kLanes)>[static_cast<std::size_t>(k)];
+        }
+
+        __m256i inverses_[static_cast<std::size_t>(kCount)];
+        __m256i last_above_ = _mm256_setzero_si256();
+        std::int64_t c_;
+    };
 
     // Block c >= 1: one mask, HighBitsOf(c), serves the smallest product of the block.
     template <class X>

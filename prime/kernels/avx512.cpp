@@ -108,17 +108,30 @@ class RotatedCandidate {
     __m512i mixed_;
 };
 
+// The smallest per lane of product(0) .. product(kCount - 1), in up to two chains of minimums,
+// each started by its first product rather than by all ones, which would cost a minimum a chain.
+template <int kCount, class Product>
+[[gnu::always_inline]] inline __m512i SmallestOfEach(const Product& product) {
+    static_assert(kCount >= 1);
+    if constexpr (kCount == 1) {
+        return product(0);
+    } else {
+        __m512i smallest[2];
+#pragma GCC unroll 16
+        for (int k = 0; k < kCount; ++k) {
+            const __m512i p = product(k);
+            smallest[k % 2] = k < 2 ? p : _mm512_min_epu32(smallest[k % 2], p);
+        }
+        return _mm512_min_epu32(smallest[0], smallest[1]);
+    }
+}
+
 // The products of the candidate with the inverses of block c >= 1, their smallest per lane.
 template <class Rotated>
 [[gnu::always_inline]] inline __m512i SmallestProducts(const Rotated& x, const std::uint32_t* block,
                                                        std::int64_t c) {
-    __m512i smallest[2];
-#pragma GCC unroll 16
-    for (int v = 0; v < kVectors; ++v) {
-        const __m512i product = _mm512_mullo_epi32(x.ForVector(v, c), LoadVector(block, v));
-        smallest[v % 2] = v < 2 ? product : _mm512_min_epu32(smallest[v % 2], product);
-    }
-    return _mm512_min_epu32(smallest[0], smallest[1]);
+    return SmallestOfEach<kVectors>(
+        [&](int v) { return _mm512_mullo_epi32(x.ForVector(v, c), LoadVector(block, v)); });
 }
 
 // As SmallestProducts, for the divisors 128c .. 128c + limit only: a vector whose offsets all
@@ -190,44 +203,51 @@ struct Avx512Blocks {
                                                    Lanes above = Lanes()) {
         const std::uint32_t* block = table.block(0);
         const std::uint32_t* masks = table.first_block_masks();
-        const __m512i ones = _mm512_set1_epi32(-1);
-        __m512i smallest[2] = {ones, ones};
-#pragma GCC unroll 16
-        for (int v = 0; v < kCount; ++v) {
-            __m512i product = _mm512_and_si512(_mm512_mullo_epi32(candidate, LoadVector(block, v)),
-                                               LoadVector(masks, v));
-            if (kShutLast && v == kCount - 1) {
-                product = _mm512_mask_mov_epi32(product, above, ones);
+        return SmallestOfEach<kCount>([&](int v) {
+            const __m512i product = _mm512_and_si512(
+                _mm512_mullo_epi32(candidate, LoadVector(block, v)), LoadVector(masks, v));
+            return kShutLast && v == kCount - 1
+                       ? _mm512_mask_mov_epi32(product, above, _mm512_set1_epi32(-1))
+                       : product;
+        });
+    }
+
+    // The vectors of block c >= 1 that reach 128c + limit, the first kCount in
+    // kVectorsByLowest's order, with the lanes of each that lie within the limit, made ready
+    // once for a run of candidates of one root: the lanes above the limit are left out of the
+    // products by the multiply's own mask.
+    template <int kCount>
+    class FirstBlock {
+      public:
+        FirstBlock(const DivisorTable& table, std::int64_t c, std::int64_t limit)
+            : block_(table.block(c)), c_(c) {
+            const __m512i top = _mm512_set1_epi32(static_cast<int>(limit));
+            for (int k = 0; k < kCount; ++k) {
+                within_[k] = static_cast<Lanes>(
+                    _mm512_cmple_epi32_mask(LoadVector(kSlotOffsets.data(), Vector(k)), top));
             }
-            smallest[v % 2] = _mm512_min_epu32(smallest[v % 2], product);
         }
-        return _mm512_min_epu32(smallest[0], smallest[1]);
-    }
 
-    // The lanes of vector v of a block c >= 1 whose divisors lie more than limit above 128c.
-    [[gnu::always_inline]] static Lanes SlotsAbove(int v, std::int64_t limit) {
-        return static_cast<Lanes>(_mm512_cmpgt_epi32_mask(
-            LoadVector(kSlotOffsets.data(), v), _mm512_set1_epi32(static_cast<int>(limit))));
-    }
-
-    // As Hits, for the first kCount vectors of block c in kVectorsByLowest's order, the lanes
-    // above[k] of the k-th shut out.
-    template <int kCount, class X>
-    [[gnu::always_inline]] static __m512i FirstHits(const DivisorTable& table, const X& x,
-                                                    std::int64_t c, const Lanes* above) {
-        const std::uint32_t* block = table.block(c);
-        const __m512i ones = _mm512_set1_epi32(-1);
-        __m512i smallest[2] = {ones, ones};
-#pragma GCC unroll 16
-        for (int k = 0; k < kCount; ++k) {
-            const int v =
-                kVectorsByLowest<static_cast<std::size_t>(kLanes)>[static_cast<std::size_t>(k)];
-            const __m512i product = _mm512_mask_mullo_epi32(
-                ones, static_cast<Lanes>(~above[k]), x.ForVector(v, c), LoadVector(block, v));
-            smallest[k % 2] = _mm512_min_epu32(smallest[k % 2], product);
+        // As Hits, for these vectors.
+        template <class X>
+        [[gnu::always_inline]] __m512i Hits(const X& x) const {
+            const __m512i smallest = SmallestOfEach<kCount>([&](int k) {
+                const int v = Vector(k);
+                return _mm512_mask_mullo_epi32(_mm512_set1_epi32(-1), within_[k],
+                                               x.ForVector(v, c_), LoadVector(block_, v));
+            });
+            return _mm512_and_si512(smallest, HighBitsOf(c_));
         }
-        return _mm512_and_si512(_mm512_min_epu32(smallest[0], smallest[1]), HighBitsOf(c));
-    }
+
+      private:
+        static constexpr int Vector(int k) {
+            return kVectorsByLowest<static_cast<std::size_t>(kLanes)>[static_cast<std::size_t>(k)];
+        }
+
+        const std::uint32_t* block_;
+        std::int64_t c_;
+        Lanes within_[static_cast<std::size_t>(kCount)];
+    };
 
     // Block c >= 1: one mask, HighBitsOf(c), serves the smallest product of the block.
     template <class X>

@@ -33,11 +33,10 @@ namespace prime::kernels {
 //    ZeroHits(const DivisorTable&, Vector candidate, Lanes above = Lanes())`: the same hits for
 //    the divisors of vectors 0 .. kCount - 1 of block 0, the lanes `above` of the last shut out
 //    if kShutLast;
-//  - `SlotsAbove(v, limit)`, the lanes of vector v of a block c >= 1 whose divisors lie more
-//    than limit above 128c, and `template <int kCount> static Vector FirstHits(const
-//    DivisorTable&, const Rotated<k>& x, std::int64_t c, const Lanes* above)`: as Hits for the
-//    first kCount vectors of block c in kVectorsByLowest's order, the lanes above[k] of the k-th
-//    shut out;
+//  - `template <int kCount> FirstBlock`, made from (const DivisorTable&, std::int64_t c,
+//    std::int64_t limit) once for a run of candidates of one root, with `Vector Hits(const
+//    Rotated<k>& x) const`: as Hits(table, x, c, limit), for the first kCount vectors of block c
+//    in kVectorsByLowest's order, which must hold every divisor of 128c .. 128c + limit;
 //  - `static Vector Min(Vector, Vector)` and `static bool AnyZero(Vector)`;
 //  - `kLongStep`, the blocks of a long step, and `kTileBlocks`, the blocks of a tile.
 //
@@ -48,8 +47,8 @@ namespace prime::kernels {
 // there takes the same steps. (Two steps of one block after the first, where many candidates
 // that have a divisor below r meet it, made the roots near 2^8 and 2^9 11-17% slower on an AMD
 // EPYC of the Zen 4 class: a branch a block costs more there than the trials it saves.) A
-// candidate of root r < kAloneFromRoot has one step, blocks f .. 0, and for r < 128 only the
-// vectors of block 0 up to r.
+// candidate of root 128 <= r < kAloneFromRoot has two steps, blocks f .. 1 and then block 0; one
+// of root r < 128 has one, the vectors of block 0 up to r.
 template <class Blocks>
 class ThresholdSteps {
   public:
@@ -59,11 +58,12 @@ class ThresholdSteps {
     // 1.02 at 8800, 1.04 at 9216, 1.11-1.37 from 10^4 up to the top.
     static constexpr std::int64_t kTiledFromRoot = std::int64_t{128} * 72;
 
-    // Below this root a candidate's trials are one step, blocks f .. 0, and groups take it
-    // without a branch (ListInGroups, walk.h); from here each candidate walks alone, up to
-    // kTiledFromRoot. Measured on an AMD EPYC (Zen 4 class), against steps from 128 on: the band
-    // of roots near 2^8 listed 7-9% (AVX2) and 11-14% (AVX-512) faster, the band near 2^9 no
-    // slower.
+    // Below this root a candidate's steps are the two of TwoStepRun (blocks f .. 1, block 0),
+    // and groups take each for all their candidates without a branch on its result (ListInGroups,
+    // walk.h); from here each candidate walks alone, up to kTiledFromRoot. Measured on an AMD
+    // EPYC (Zen 4 class), a single step f .. 0 below this root against steps from 128 on: the
+    // band of roots near 2^8 listed 7-9% (AVX2) and 11-14% (AVX-512) faster, the band near 2^9
+    // no slower.
     static constexpr std::int64_t kAloneFromRoot = std::int64_t{128} * 6;
 
     explicit ThresholdSteps(const DivisorTable& table) : table_(table) {}
@@ -75,9 +75,9 @@ class ThresholdSteps {
     }
 
     // For ListInGroups (walk.h): a group from kTiledFromRoot walks the table in tiles; in any
-    // other group the candidates of roots below kAloneFromRoot take their one step without a
-    // branch, run by run of one root, and the others (a group that reaches kAloneFromRoot)
-    // walk alone.
+    // other group the candidates of roots below kAloneFromRoot take their steps without a
+    // branch on the results, run by run of one root, and the others (a group that reaches
+    // kAloneFromRoot) walk alone.
     std::uint64_t Survivors(std::int64_t first, const std::int64_t* roots, int count) const {
         const std::uint64_t all = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
         if (roots[0] >= kTiledFromRoot) {
@@ -95,7 +95,7 @@ class ThresholdSteps {
                 root < 128
                     ? (this->*kOneBlockRuns[static_cast<std::size_t>(root / Blocks::kLanes)])(
                           first, from, k, root)
-                    : (this->*kOneStepRuns[static_cast<std::size_t>(
+                    : (this->*kTwoStepRuns[static_cast<std::size_t>(
                                   VectorsReaching<kBlockLanes>(root % 128) - 1)])(first, from, k,
                                                                                   root);
         }
@@ -153,51 +153,55 @@ class ThresholdSteps {
         return composite;
     }
 
-    // As OneBlockRun, for 128 <= root < kAloneFromRoot: blocks f .. 0 in one step, of block f
-    // the first kCount vectors in kVectorsByLowest's order, those that reach r, their lanes above
-    // r found once for the run.
+    // As OneBlockRun, for 128 <= root < kAloneFromRoot, in two steps: blocks f .. 1, of block f
+    // the first kCount vectors in kVectorsByLowest's order, those that reach r, their lanes
+    // above r found once for the run; then block 0, for the candidates that the first step
+    // left. Each step takes the run's candidates in turn without a branch on the result.
     template <int kCount>
-    std::uint64_t OneStepRun(std::int64_t first, int from, int to, std::int64_t root) const {
+    std::uint64_t TwoStepRun(std::int64_t first, int from, int to, std::int64_t root) const {
         const std::int64_t f = root / 128;
-        typename Blocks::Lanes above[static_cast<std::size_t>(kCount)];
-        for (int k = 0; k < kCount; ++k) {
-            above[k] = Blocks::SlotsAbove(
-                kVectorsByLowest<kBlockLanes>[static_cast<std::size_t>(k)], root - 128 * f);
-        }
+        const typename Blocks::template FirstBlock<kCount> first_block(table_, f, root - 128 * f);
         std::uint64_t composite = 0;
         for (int k = from; k < to; ++k) {
             const auto i = static_cast<std::uint32_t>(first + k);
             const bool hit = i % 128 != 0
-                                 ? Blocks::AnyZero(OneStepHits<kCount>(
-                                       typename Blocks::template Rotated<false>(i), f, above))
-                                 : Blocks::AnyZero(OneStepHits<kCount>(
-                                       typename Blocks::template Rotated<true>(i), f, above));
+                                 ? Blocks::AnyZero(UpperHits(
+                                       typename Blocks::template Rotated<false>(i), f, first_block))
+                                 : Blocks::AnyZero(UpperHits(
+                                       typename Blocks::template Rotated<true>(i), f, first_block));
             composite |= std::uint64_t{hit} << k;
+        }
+        const std::uint64_t run = (~std::uint64_t{0} >> (64 - (to - from))) << from;
+        for (std::uint64_t left = run & ~composite; left != 0; left &= left - 1) {
+            const int k = std::countr_zero(left);
+            const Vector hits =
+                WholeZeroHits(Blocks::Broadcast(static_cast<std::uint32_t>(first + k)));
+            composite |= std::uint64_t{Blocks::AnyZero(hits)} << k;
         }
         return composite;
     }
 
-    template <int kCount, class Rotated>
-    [[gnu::always_inline]] Vector OneStepHits(const Rotated& x, std::int64_t f,
-                                              const typename Blocks::Lanes* above) const {
-        Vector hits = Blocks::Min(Blocks::template FirstHits<kCount>(table_, x, f, above),
-                                  WholeZeroHits(x.Unrotated()));
+    // Blocks f .. 1 of TwoStepRun's first step.
+    template <class Rotated, class FirstBlock>
+    [[gnu::always_inline]] Vector UpperHits(const Rotated& x, std::int64_t f,
+                                            const FirstBlock& first_block) const {
+        Vector hits = first_block.Hits(x);
         for (std::int64_t b = f - 1; b >= 1; --b) {
             hits = Blocks::Min(hits, Blocks::Hits(table_, x, b, 127));
         }
         return hits;
     }
 
-    // A run of one root (OneBlockRun, OneStepRun), picked from a table by its count of vectors.
+    // A run of one root (OneBlockRun, TwoStepRun), picked from a table by its count of vectors.
     using RunFn = std::uint64_t (ThresholdSteps::*)(std::int64_t, int, int, std::int64_t) const;
 
     template <int... kCount>
-    static constexpr std::array<RunFn, sizeof...(kCount)> OneStepRuns(
+    static constexpr std::array<RunFn, sizeof...(kCount)> TwoStepRuns(
         std::integer_sequence<int, kCount...>) {
-        return {&ThresholdSteps::OneStepRun<kCount + 1>...};
+        return {&ThresholdSteps::TwoStepRun<kCount + 1>...};
     }
-    static constexpr auto kOneStepRuns =
-        OneStepRuns(std::make_integer_sequence<int, kZeroVectors>{});
+    static constexpr auto kTwoStepRuns =
+        TwoStepRuns(std::make_integer_sequence<int, kZeroVectors>{});
 
     template <int... kLast>
     static constexpr std::array<RunFn, sizeof...(kLast)> OneBlockRuns(
