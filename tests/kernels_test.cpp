@@ -190,8 +190,9 @@ TEST_P(KernelTest, AroundTheStepsOfTheRoot) {
     for (std::int64_t k = 201; k <= 46340; k += 613) {
         roots.push_back(k);
     }
-    // Where the AVX2 and AVX-512 kernels stop taking each candidate's trials in one step.
-    for (std::int64_t k = 766; k <= 769; ++k) {
+    // Where the AVX2 and AVX-512 kernels stop taking their candidates in groups, two steps each,
+    // and walk each candidate alone.
+    for (std::int64_t k = 1150; k <= 1153; ++k) {
         roots.push_back(k);
     }
     for (std::int64_t k = 46330; k <= 46340; ++k) {

@@ -61,10 +61,11 @@ class ThresholdSteps {
     // Below this root a candidate's steps are the two of TwoStepRun (blocks f .. 1, block 0),
     // and groups take each for all their candidates without a branch on its result (ListInGroups,
     // walk.h); from here each candidate walks alone, up to kTiledFromRoot. Measured on an AMD
-    // EPYC (Zen 4 class), a single step f .. 0 below this root against steps from 128 on: the
-    // band of roots near 2^8 listed 7-9% (AVX2) and 11-14% (AVX-512) faster, the band near 2^9
-    // no slower.
-    static constexpr std::int64_t kAloneFromRoot = std::int64_t{128} * 6;
+    // EPYC (Zen 4 class), in one program against the walk alone from 768 on: roots near 840
+    // 0.80-0.86 of the time (AVX2) and 0.75-0.98 (AVX-512), near 1000-1140 0.85-0.93 (AVX2) and
+    // 0.83-1.03 (AVX-512); from 1183 to 1500, groups took 1.00-1.05 of the time of the walk alone
+    // (AVX2) and 1.09-1.22 (AVX-512, one point 0.94), so 9 blocks.
+    static constexpr std::int64_t kAloneFromRoot = std::int64_t{128} * 9;
 
     explicit ThresholdSteps(const DivisorTable& table) : table_(table) {}
 
