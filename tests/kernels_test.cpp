@@ -128,14 +128,18 @@ TEST_P(KernelTest, LongRanges) {
     }
 }
 
-// Long ranges against the sieve, where the plain method would be too slow: low, across the
-// root from which the AVX2 and AVX-512 kernels walk groups of candidates through the table in
-// tiles (9216, at LastWithRoot(9215) = 84,943,440), high in the middle, and at the top.
+// Long ranges against the sieve, where the plain method would be too slow: low; across the
+// root from which the AVX2 and AVX-512 kernels walk each candidate alone (1152, at
+// LastWithRoot(1151) = 1,325,952), so that the roots on either side take every offset within
+// their block; across the root from which they walk groups of candidates through the table in
+// tiles (9216, at LastWithRoot(9215) = 84,943,440); high in the middle; and at the top.
 TEST_P(KernelTest, LongRangesAgreeWithASieve) {
     const std::int64_t length = 1'000'000 / GetParam().slowness;
+    const std::int64_t alone_from = kernels::LastWithRoot(1151);
     const std::int64_t tiled_from = kernels::LastWithRoot(9215);
     for (const std::int64_t start :
-         {std::int64_t{0}, tiled_from - length / 2, std::int64_t{1'000'000'000}, kMax - length}) {
+         {std::int64_t{0}, alone_from - length / 2, tiled_from - length / 2,
+          std::int64_t{1'000'000'000}, kMax - length}) {
         const auto first = static_cast<Bound>(start);
         const auto last = static_cast<Bound>(start + length);
         ASSERT_EQ(Listed(first, last), known::SievedPrimes(first, last))

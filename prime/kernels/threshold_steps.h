@@ -15,6 +15,8 @@
 #include <utility>
 
 #include "prime/kernels/divisor_table.h"
+#include "prime/listing.h"
+#include "prime/types.h"
 
 namespace prime::kernels {
 
@@ -106,10 +108,54 @@ class ThresholdSteps {
         return all & ~composite;
     }
 
+    // For ListInGroups (walk.h): each candidate of first .. last, all of root `root`, walks alone
+    // with the steps of HasDivisor, the vectors of its first block that reach r made ready once
+    // for them all (FirstBlock).
+    void ListAlone(std::int64_t first, std::int64_t last, std::int64_t root, LineSink sink) const {
+        const auto vectors = VectorsReaching<kBlockLanes>(root % 128);
+        (this->*kAloneRuns[static_cast<std::size_t>(vectors - 1)])(first, last, root, sink);
+    }
+
   private:
     using Vector = typename Blocks::Vector;
     static constexpr int kZeroVectors = 128 / Blocks::kLanes;
     static constexpr auto kBlockLanes = static_cast<std::size_t>(Blocks::kLanes);
+
+    // ListAlone for a root whose first block has kCount vectors that reach r.
+    template <int kCount>
+    void AloneRun(std::int64_t first, std::int64_t last, std::int64_t root, LineSink sink) const {
+        const std::int64_t f = root / 128;
+        const typename Blocks::template FirstBlock<kCount> first_block(table_, f, root - 128 * f);
+        for (std::int64_t i = first; i <= last; ++i) {
+            const auto candidate = static_cast<std::uint32_t>(i);
+            const bool composite =
+                candidate % 128 != 0
+                    ? AloneSteps(typename Blocks::template Rotated<false>(candidate), root,
+                                 first_block)
+                    : AloneSteps(typename Blocks::template Rotated<true>(candidate), root,
+                                 first_block);
+            if (!composite) {
+                sink(ItemText(static_cast<Bound>(i)));
+            }
+        }
+    }
+
+    template <class Rotated, class FirstBlock>
+    [[gnu::always_inline]] bool AloneSteps(const Rotated& x, std::int64_t root,
+                                           const FirstBlock& first_block) const {
+        std::int64_t c = root / 128;
+        return Steps(x, root, c, 0, [&] { return first_block.Hits(x); });
+    }
+
+    using AloneFn = void (ThresholdSteps::*)(std::int64_t, std::int64_t, std::int64_t,
+                                             LineSink) const;
+
+    template <int... kCount>
+    static constexpr std::array<AloneFn, sizeof...(kCount)> AloneRuns(
+        std::integer_sequence<int, kCount...>) {
+        return {&ThresholdSteps::AloneRun<kCount + 1>...};
+    }
+    static constexpr auto kAloneRuns = AloneRuns(std::make_integer_sequence<int, kZeroVectors>{});
 
     // The candidates first .. first + count - 1 walk the table tile by tile from the top, each
     // tile by each candidate in turn, each candidate with exactly the steps of HasDivisor.
@@ -231,10 +277,17 @@ class ThresholdSteps {
     template <class Rotated>
     [[gnu::always_inline]] bool Steps(const Rotated& x, std::int64_t root, std::int64_t& c,
                                       std::int64_t low) const {
+        return Steps(x, root, c, low, [&] { return Blocks::Hits(table_, x, c, root - 128 * c); });
+    }
+
+    // As Steps, with first_hits() the hits of the first step, block f up to r.
+    template <class Rotated, class FirstHits>
+    [[gnu::always_inline]] bool Steps(const Rotated& x, std::int64_t root, std::int64_t& c,
+                                      std::int64_t low, const FirstHits& first_hits) const {
         constexpr std::int64_t kLong = Blocks::kLongStep;
         const std::int64_t first = root / 128;
         if (c == first) {
-            if (Blocks::AnyZero(Blocks::Hits(table_, x, c, root - 128 * c))) {
+            if (Blocks::AnyZero(first_hits())) {
                 return true;
             }
             --c;

@@ -26,8 +26,8 @@ class RootWalk {
 
     std::int64_t root() const { return root_; }
 
-    // Moves past candidate i, the one the walk stands at: the root grows by one right after the
-    // candidate root * root + root.
+    // Moves past candidate i: the one the walk stands at, or the last of a stretch from there
+    // that shares its root. The root grows by one right after the candidate root * root + root.
     void Pass(std::int64_t i) {
         if (i == last_) {
             ++root_;
@@ -64,12 +64,16 @@ void List(const Trials& trials, Bound start, Bound end, LineSink sink) {
 }
 
 // As List, for trials that take a group of consecutive candidates at a time where that pays:
-// the candidates whose roots lie in [Trials::kAloneFromRoot, Trials::kTiledFromRoot) walk alone
-// as in List, the others in groups of up to 64, each group's primes listed in ascending order
-// once the group is done. Trials must also have
+// the candidates whose roots lie in [Trials::kAloneFromRoot, Trials::kTiledFromRoot) walk alone,
+// stretch by stretch of one root, the others in groups of up to 64, each group's primes listed in
+// ascending order once the group is done. Trials must also have
 //  - `std::uint64_t Survivors(std::int64_t first, const std::int64_t* roots, int count) const`:
 //    bit k set when candidate first + k, of root roots[k], has no divisor among its trials, for
-//    1 <= count <= 64 consecutive candidates whose roots are at least 2 and ascend.
+//    1 <= count <= 64 consecutive candidates whose roots are at least 2 and ascend;
+//  - `void ListAlone(std::int64_t first, std::int64_t last, std::int64_t root, LineSink sink)
+//    const`: sink(ItemText) for each prime of first .. last in ascending order, as List would
+//    list them, for candidates that all have root `root`, kAloneFromRoot <= root <
+//    kTiledFromRoot.
 // Each candidate keeps exactly the steps it takes alone; only the order in which the steps of
 // different candidates run may change.
 template <class Trials>
@@ -88,12 +92,10 @@ void ListInGroups(const Trials& trials, Bound start, Bound end, LineSink sink) {
     };
     while (i <= end) {
         if (alone()) {
-            for (; i <= end && alone(); ++i) {
-                if (!trials.HasDivisor(i, walk.root())) {
-                    sink(ItemText(static_cast<Bound>(i)));
-                }
-                walk.Pass(i);
-            }
+            const std::int64_t last = std::min<std::int64_t>(end, LastWithRoot(walk.root()));
+            trials.ListAlone(i, last, walk.root(), sink);
+            walk.Pass(last);
+            i = last + 1;
             continue;
         }
         const int count = static_cast<int>(std::min<std::int64_t>(kGroup, end - i + 1));
