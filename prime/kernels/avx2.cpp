@@ -194,17 +194,18 @@ struct Avx2Blocks {
         return _mm256_set1_epi32(static_cast<int>(i));
     }
 
-    // Vectors 0 .. kCount - 1 of block 0, tested by mask on the candidate, with the lanes
+    // Vectors kFrom .. kTo - 1 of block 0, tested by mask on the candidate, with the lanes
     // `above` of the last shut out if kShutLast.
-    template <int kCount, bool kShutLast>
+    template <int kFrom, int kTo, bool kShutLast>
     [[gnu::always_inline]] static __m256i ZeroHits(const DivisorTable& table, __m256i candidate,
                                                    Lanes above = Lanes()) {
         const std::uint32_t* block = table.block(0);
         const std::uint32_t* masks = table.first_block_masks();
-        return SmallestOfEach<kCount>([&](int v) {
+        return SmallestOfEach<kTo - kFrom>([&](int k) {
+            const int v = kFrom + k;
             const __m256i product = _mm256_and_si256(
                 _mm256_mullo_epi32(candidate, LoadVector(block, v)), LoadVector(masks, v));
-            return kShutLast && v == kCount - 1 ? _mm256_or_si256(product, above) : product;
+            return kShutLast && v == kTo - 1 ? _mm256_or_si256(product, above) : product;
         });
     }
 

@@ -196,17 +196,18 @@ struct Avx512Blocks {
         return _mm512_set1_epi32(static_cast<int>(i));
     }
 
-    // Vectors 0 .. kCount - 1 of block 0, tested by mask on the candidate, with the lanes
+    // Vectors kFrom .. kTo - 1 of block 0, tested by mask on the candidate, with the lanes
     // `above` of the last shut out if kShutLast.
-    template <int kCount, bool kShutLast>
+    template <int kFrom, int kTo, bool kShutLast>
     [[gnu::always_inline]] static __m512i ZeroHits(const DivisorTable& table, __m512i candidate,
                                                    Lanes above = Lanes()) {
         const std::uint32_t* block = table.block(0);
         const std::uint32_t* masks = table.first_block_masks();
-        return SmallestOfEach<kCount>([&](int v) {
+        return SmallestOfEach<kTo - kFrom>([&](int k) {
+            const int v = kFrom + k;
             const __m512i product = _mm512_and_si512(
                 _mm512_mullo_epi32(candidate, LoadVector(block, v)), LoadVector(masks, v));
-            return kShutLast && v == kCount - 1
+            return kShutLast && v == kTo - 1
                        ? _mm512_mask_mov_epi32(product, above, _mm512_set1_epi32(-1))
                        : product;
         });

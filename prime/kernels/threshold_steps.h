@@ -31,9 +31,9 @@ namespace prime::kernels {
 //    whole block), per lane zero when one of the lane's divisors divides the candidate and
 //    non-zero otherwise, so that the hits of any blocks combine by their minimum;
 //  - `Lanes`, some lanes of a vector, and `LanesAbove(v, limit)`, those of vector v of block 0
-//    whose divisors lie above limit; `template <int kCount, bool kShutLast> static Vector
+//    whose divisors lie above limit; `template <int kFrom, int kTo, bool kShutLast> static Vector
 //    ZeroHits(const DivisorTable&, Vector candidate, Lanes above = Lanes())`: the same hits for
-//    the divisors of vectors 0 .. kCount - 1 of block 0, the lanes `above` of the last shut out
+//    the divisors of vectors kFrom .. kTo - 1 of block 0, the lanes `above` of the last shut out
 //    if kShutLast;
 //  - `template <int kCount> FirstBlock`, made from (const DivisorTable&, std::int64_t c,
 //    std::int64_t limit) once for a run of candidates of one root, with `Vector Hits(const
@@ -50,7 +50,8 @@ namespace prime::kernels {
 // that have a divisor below r meet it, made the roots near 2^8 and 2^9 11-17% slower on an AMD
 // EPYC of the Zen 4 class: a branch a block costs more there than the trials it saves.) A
 // candidate of root 128 <= r < kAloneFromRoot has two steps, blocks f .. 1 and then block 0; one
-// of root r < 128 has one, the vectors of block 0 up to r.
+// of root r < 128 takes the vectors of block 0 up to r, in two steps from r = 96 on (64 .. r,
+// then 2 .. 63) and in one below.
 template <class Blocks>
 class ThresholdSteps {
   public:
@@ -187,17 +188,34 @@ class ThresholdSteps {
     }
 
     // Bit k set for each candidate first + k, from <= k < to, of root `root`, that one of the
-    // divisors 2 .. root divides; the divisor root lies in vector kLast of block 0.
+    // divisors 2 .. root divides; the divisor root lies in vector kLast of block 0. From r = 96
+    // in two steps, as TwoStepRun: the divisors 64 .. r for the whole run, then 2 .. 63 for the
+    // candidates left.
     template <int kLast>
     std::uint64_t OneBlockRun(std::int64_t first, int from, int to, std::int64_t root) const {
+        constexpr int kSplit = 64 / Blocks::kLanes;  // the vector that starts at 64
+        constexpr int kFirst = kLast >= 96 / Blocks::kLanes ? kSplit : 0;
         const typename Blocks::Lanes above = Blocks::LanesAbove(kLast, root);
         std::uint64_t composite = 0;
         for (int k = from; k < to; ++k) {
-            const Vector hits = Blocks::template ZeroHits<kLast + 1, true>(
+            const Vector hits = Blocks::template ZeroHits<kFirst, kLast + 1, true>(
                 table_, Blocks::Broadcast(static_cast<std::uint32_t>(first + k)), above);
             composite |= std::uint64_t{Blocks::AnyZero(hits)} << k;
         }
+        if constexpr (kFirst > 0) {
+            for (std::uint64_t left = RunBits(from, to) & ~composite; left != 0; left &= left - 1) {
+                const int k = std::countr_zero(left);
+                const Vector hits = Blocks::template ZeroHits<0, kFirst, false>(
+                    table_, Blocks::Broadcast(static_cast<std::uint32_t>(first + k)));
+                composite |= std::uint64_t{Blocks::AnyZero(hits)} << k;
+            }
+        }
         return composite;
+    }
+
+    // The bits from .. to - 1 of a group's word, 0 <= from < to <= 64.
+    static std::uint64_t RunBits(int from, int to) {
+        return (~std::uint64_t{0} >> (64 - (to - from))) << from;
     }
 
     // As OneBlockRun, for 128 <= root < kAloneFromRoot, in two steps: blocks f .. 1, of block f
@@ -218,8 +236,7 @@ class ThresholdSteps {
                                        typename Blocks::template Rotated<true>(i), f, first_block));
             composite |= std::uint64_t{hit} << k;
         }
-        const std::uint64_t run = (~std::uint64_t{0} >> (64 - (to - from))) << from;
-        for (std::uint64_t left = run & ~composite; left != 0; left &= left - 1) {
+        for (std::uint64_t left = RunBits(from, to) & ~composite; left != 0; left &= left - 1) {
             const int k = std::countr_zero(left);
             const Vector hits =
                 WholeZeroHits(Blocks::Broadcast(static_cast<std::uint32_t>(first + k)));
@@ -260,7 +277,7 @@ class ThresholdSteps {
 
     // All of block 0.
     [[gnu::always_inline]] Vector WholeZeroHits(Vector candidate) const {
-        return Blocks::template ZeroHits<kZeroVectors, false>(table_, candidate);
+        return Blocks::template ZeroHits<0, kZeroVectors, false>(table_, candidate);
     }
 
     // The steps of candidate i, of root `root`, from the one whose top block is c while c >= low
