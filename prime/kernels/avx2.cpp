@@ -16,6 +16,7 @@
 #define PRIME_KERNEL_TARGET "avx2"
 #include "prime/kernels/target_begin.h"
 
+#include "prime/kernels/eight_lanes.h"
 #include "prime/kernels/threshold_steps.h"
 #include "prime/kernels/walk.h"
 
@@ -30,15 +31,8 @@ namespace {
 constexpr int kLanes = 8;
 constexpr int kVectors = 16;
 
-[[gnu::always_inline]] inline __m256i Load(const void* words) {
-    return _mm256_load_si256(static_cast<const __m256i*>(words));
-}
-
-// Vector v of the aligned stretch of words at `words`.
-template <class Word>
-[[gnu::always_inline]] inline __m256i LoadVector(const Word* words, int v) {
-    return Load(words + std::ptrdiff_t{kLanes} * v);
-}
+struct Avx2Blocks;
+using Eight = EightLanes<Avx2Blocks>;
 
 // The candidate, and the candidate rotated right by each vector's power of two for the blocks
 // from 1 on (README.md: a divisor j = 2^s * d of the candidate i is found by the rotation of i
@@ -86,7 +80,7 @@ class RotatedCandidate {
 
   private:
     [[gnu::always_inline]] __m256i Rotate(const std::int32_t* shifts) const {
-        const __m256i right = Load(shifts);
+        const __m256i right = Eight::Load(shifts);
         const __m256i left = _mm256_sub_epi32(_mm256_set1_epi32(32), right);
         return _mm256_or_si256(_mm256_srlv_epi32(candidate_, right),
                                _mm256_sllv_epi32(candidate_, left));
@@ -103,36 +97,12 @@ class RotatedCandidate {
                             _mm256_min_epu32(smallest[2], smallest[3]));
 }
 
-// The smallest per lane of product(0) .. product(kCount - 1), in up to four chains of
-// minimums, each started by its first product rather than by all ones, which would cost a
-// minimum a chain.
-template <int kCount, class Product>
-[[gnu::always_inline]] inline __m256i SmallestOfEach(const Product& product) {
-    static_assert(kCount >= 1);
-    constexpr int kChains = std::min(kCount, 4);
-    __m256i smallest[static_cast<std::size_t>(kChains)];
-#pragma GCC unroll 16
-    for (int k = 0; k < kCount; ++k) {
-        const __m256i p = product(k);
-        smallest[k % kChains] = k < kChains ? p : _mm256_min_epu32(smallest[k % kChains], p);
-    }
-    if constexpr (kChains == 4) {
-        return SmallestOf(smallest);
-    } else {
-        __m256i least = smallest[0];
-        for (int k = 1; k < kChains; ++k) {
-            least = _mm256_min_epu32(least, smallest[k]);
-        }
-        return least;
-    }
-}
-
 // The products of the candidate with the inverses of block c >= 1, their smallest per lane.
 template <class Rotated>
 [[gnu::always_inline]] inline __m256i SmallestProducts(const Rotated& x, const std::uint32_t* block,
                                                        std::int64_t c) {
-    return SmallestOfEach<kVectors>(
-        [&](int v) { return _mm256_mullo_epi32(x.ForVector(v, c), LoadVector(block, v)); });
+    return Eight::SmallestOfEach<kVectors>(
+        [&](int v) { return _mm256_mullo_epi32(x.ForVector(v, c), Eight::LoadVector(block, v)); });
 }
 
 // As SmallestProducts, for the divisors 128c .. 128c + limit only: a vector whose offsets all
@@ -152,10 +122,10 @@ template <class Rotated>
         if (lowest > limit) {
             continue;
         }
-        __m256i product = _mm256_mullo_epi32(x.ForVector(v, c), LoadVector(block, v));
+        __m256i product = _mm256_mullo_epi32(x.ForVector(v, c), Eight::LoadVector(block, v));
         if (highest > limit) {
-            product = _mm256_or_si256(product,
-                                      _mm256_cmpgt_epi32(LoadVector(kSlotOffsets.data(), v), top));
+            product = _mm256_or_si256(
+                product, _mm256_cmpgt_epi32(Eight::LoadVector(kSlotOffsets.data(), v), top));
         }
         smallest[v % 4] = _mm256_min_epu32(smallest[v % 4], product);
     }
@@ -167,47 +137,21 @@ template <class Rotated>
     return _mm256_set1_epi32(static_cast<int>(BlockHighBits(c)));
 }
 
-// The blocks as ThresholdSteps (threshold_steps.h) tests them.
-struct Avx2Blocks {
-    using Vector = __m256i;
+// The blocks as ThresholdSteps (threshold_steps.h) tests them; block 0 and the vectors
+// themselves as EightLanes (eight_lanes.h) has them.
+struct Avx2Blocks : Eight {
     template <bool kPerBlock>
     using Rotated = RotatedCandidate<kPerBlock>;
-    // Lanes of a vector of block 0 shut out: all ones there, zero elsewhere.
-    using Lanes = __m256i;
+    // The roots below 128 take the vectors of eight lanes of block 0 anyway.
+    using Narrow = Avx2Blocks;
+    static constexpr std::int64_t kNarrowBelow = 0;
 
-    static constexpr int kLanes = kernels::kLanes;
     // Steps of 4 blocks: 512 divisors per test and branch. Long steps of 2 or 8 blocks measured
     // no faster (README.md).
     static constexpr std::int64_t kLongStep = 4;
     // Tiles of 32 blocks of 512 bytes: half of a first-level cache of 32 KB, so that the tile
     // stays in it while the candidates of a group walk it in turn.
     static constexpr std::int64_t kTileBlocks = 32;
-
-    // The lanes of vector v of block 0 whose divisors 8v .. 8v + 7 lie above limit.
-    [[gnu::always_inline]] static Lanes LanesAbove(int v, std::int64_t limit) {
-        return _mm256_cmpgt_epi32(
-            _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
-            _mm256_set1_epi32(static_cast<int>(limit - std::int64_t{kLanes} * v)));
-    }
-
-    [[gnu::always_inline]] static __m256i Broadcast(std::uint32_t i) {
-        return _mm256_set1_epi32(static_cast<int>(i));
-    }
-
-    // Vectors kFrom .. kTo - 1 of block 0, tested by mask on the candidate, with the lanes
-    // `above` of the last shut out if kShutLast.
-    template <int kFrom, int kTo, bool kShutLast>
-    [[gnu::always_inline]] static __m256i ZeroHits(const DivisorTable& table, __m256i candidate,
-                                                   Lanes above = Lanes()) {
-        const std::uint32_t* block = table.block(0);
-        const std::uint32_t* masks = table.first_block_masks();
-        return SmallestOfEach<kTo - kFrom>([&](int k) {
-            const int v = kFrom + k;
-            const __m256i product = _mm256_and_si256(
-                _mm256_mullo_epi32(candidate, LoadVector(block, v)), LoadVector(masks, v));
-            return kShutLast && v == kTo - 1 ? _mm256_or_si256(product, above) : product;
-        });
-    }
 
     // The vectors of block c >= 1 that reach 128c + limit, the first kCount in
     // kVectorsByLowest's order, made ready once for a run of candidates of one root. In each
@@ -223,8 +167,9 @@ struct Avx2Blocks {
             const __m256i top = _mm256_set1_epi32(static_cast<int>(limit));
             for (int k = 0; k < kCount; ++k) {
                 const int v = Vector(k);
-                const __m256i above = _mm256_cmpgt_epi32(LoadVector(kSlotOffsets.data(), v), top);
-                const __m256i inverses = LoadVector(block, v);
+                const __m256i above =
+                    _mm256_cmpgt_epi32(Eight::LoadVector(kSlotOffsets.data(), v), top);
+                const __m256i inverses = Eight::LoadVector(block, v);
                 if (v == kVectors - 1) {
                     inverses_[k] = inverses;
                     last_above_ = above;
@@ -239,7 +184,7 @@ struct Avx2Blocks {
         // As Hits, for these vectors.
         template <class X>
         [[gnu::always_inline]] __m256i Hits(const X& x) const {
-            const __m256i smallest = SmallestOfEach<kCount>([&](int k) {
+            const __m256i smallest = Eight::SmallestOfEach<kCount>([&](int k) {
                 const int v = Vector(k);
                 const __m256i product = _mm256_mullo_epi32(x.ForVector(v, c_), inverses_[k]);
                 return v == kVectors - 1 ? _mm256_or_si256(product, last_above_) : product;
@@ -264,14 +209,6 @@ struct Avx2Blocks {
         const __m256i smallest = limit >= 127 ? SmallestProducts(x, table.block(c), c)
                                               : SmallestProductsUpTo(x, table.block(c), c, limit);
         return _mm256_and_si256(smallest, HighBitsOf(c));
-    }
-
-    [[gnu::always_inline]] static __m256i Min(__m256i a, __m256i b) {
-        return _mm256_min_epu32(a, b);
-    }
-
-    [[gnu::always_inline]] static bool AnyZero(__m256i values) {
-        return _mm256_movemask_epi8(_mm256_cmpeq_epi32(values, _mm256_setzero_si256())) != 0;
     }
 };
 

@@ -32,6 +32,7 @@
 #endif
 #include "prime/kernels/target_begin.h"
 
+#include "prime/kernels/eight_lanes.h"
 #include "prime/kernels/threshold_steps.h"
 #include "prime/kernels/walk.h"
 
@@ -177,6 +178,11 @@ struct Avx512Blocks {
     using Lanes = kernels::Lanes;
 
     static constexpr int kLanes = kernels::kLanes;
+    // Below r = 32, block 0 in vectors of eight: r < 16 takes one vector of 16 or two of eight
+    // alike, and 16 <= r < 24 three of eight in place of two of 16, which the multiplies of
+    // half the width run twice as many of a cycle.
+    using Narrow = EightLanes<Avx512Blocks>;
+    static constexpr std::int64_t kNarrowBelow = 32;
     // Steps of 4 blocks: 512 divisors, 32 vectors, per test and branch. Against steps of 2
     // blocks they measured 1.06 times as fast on [0, 2*10^6], 1.03 on [0, 10^7] and 0.99 at
     // the top of the range (AMD EPYC, Zen 4).

@@ -40,6 +40,9 @@ namespace prime::kernels {
 //    Rotated<k>& x) const`: as Hits(table, x, c, limit), for the first kCount vectors of block c
 //    in kVectorsByLowest's order, which must hold every divisor of 128c .. 128c + limit;
 //  - `static Vector Min(Vector, Vector)` and `static bool AnyZero(Vector)`;
+//  - `Narrow`, blocks with Vector, kLanes, Lanes, LanesAbove, Broadcast, ZeroHits, Min and
+//    AnyZero as above, which the candidates of roots below `kNarrowBelow` take block 0 with
+//    (Blocks itself, or vectors of fewer lanes, whose fewer divisors past r cost less);
 //  - `kLongStep`, the blocks of a long step, and `kTileBlocks`, the blocks of a tile.
 //
 // The steps of a candidate of root r >= kAloneFromRoot, first block f = r / 128: block f, its
@@ -95,13 +98,13 @@ class ThresholdSteps {
                 ++k;
             }
             const std::int64_t root = roots[from];
-            composite |=
-                root < 128
-                    ? (this->*kOneBlockRuns[static_cast<std::size_t>(root / Blocks::kLanes)])(
-                          first, from, k, root)
-                    : (this->*kTwoStepRuns[static_cast<std::size_t>(
-                                  VectorsReaching<kBlockLanes>(root % 128) - 1)])(first, from, k,
-                                                                                  root);
+            const RunFn run = root < Blocks::kNarrowBelow
+                                  ? kNarrowRuns[static_cast<std::size_t>(root / Narrow::kLanes)]
+                              : root < 128
+                                  ? kOneBlockRuns[static_cast<std::size_t>(root / Blocks::kLanes)]
+                                  : kTwoStepRuns[static_cast<std::size_t>(
+                                        VectorsReaching<kBlockLanes>(root % 128) - 1)];
+            composite |= (this->*run)(first, from, k, root);
         }
         for (; k < count; ++k) {
             composite |= std::uint64_t{HasDivisor(first + k, roots[k])} << k;
@@ -119,6 +122,7 @@ class ThresholdSteps {
 
   private:
     using Vector = typename Blocks::Vector;
+    using Narrow = typename Blocks::Narrow;
     static constexpr int kZeroVectors = 128 / Blocks::kLanes;
     static constexpr auto kBlockLanes = static_cast<std::size_t>(Blocks::kLanes);
 
@@ -188,26 +192,27 @@ class ThresholdSteps {
     }
 
     // Bit k set for each candidate first + k, from <= k < to, of root `root`, that one of the
-    // divisors 2 .. root divides; the divisor root lies in vector kLast of block 0. From r = 96
+    // divisors 2 .. root divides, with block 0 in B's vectors (Blocks or Narrow); the divisor
+    // root lies in vector kLast of block 0. From r = 96
     // in two steps, as TwoStepRun: the divisors 64 .. r for the whole run, then 2 .. 63 for the
     // candidates left.
-    template <int kLast>
+    template <class B, int kLast>
     std::uint64_t OneBlockRun(std::int64_t first, int from, int to, std::int64_t root) const {
-        constexpr int kSplit = 64 / Blocks::kLanes;  // the vector that starts at 64
-        constexpr int kFirst = kLast >= 96 / Blocks::kLanes ? kSplit : 0;
-        const typename Blocks::Lanes above = Blocks::LanesAbove(kLast, root);
+        constexpr int kSplit = 64 / B::kLanes;  // the vector that starts at 64
+        constexpr int kFirst = kLast >= 96 / B::kLanes ? kSplit : 0;
+        const typename B::Lanes above = B::LanesAbove(kLast, root);
         std::uint64_t composite = 0;
         for (int k = from; k < to; ++k) {
-            const Vector hits = Blocks::template ZeroHits<kFirst, kLast + 1, true>(
-                table_, Blocks::Broadcast(static_cast<std::uint32_t>(first + k)), above);
-            composite |= std::uint64_t{Blocks::AnyZero(hits)} << k;
+            const typename B::Vector hits = B::template ZeroHits<kFirst, kLast + 1, true>(
+                table_, B::Broadcast(static_cast<std::uint32_t>(first + k)), above);
+            composite |= std::uint64_t{B::AnyZero(hits)} << k;
         }
         if constexpr (kFirst > 0) {
             for (std::uint64_t left = RunBits(from, to) & ~composite; left != 0; left &= left - 1) {
                 const int k = std::countr_zero(left);
-                const Vector hits = Blocks::template ZeroHits<0, kFirst, false>(
-                    table_, Blocks::Broadcast(static_cast<std::uint32_t>(first + k)));
-                composite |= std::uint64_t{Blocks::AnyZero(hits)} << k;
+                const typename B::Vector hits = B::template ZeroHits<0, kFirst, false>(
+                    table_, B::Broadcast(static_cast<std::uint32_t>(first + k)));
+                composite |= std::uint64_t{B::AnyZero(hits)} << k;
             }
         }
         return composite;
@@ -267,13 +272,15 @@ class ThresholdSteps {
     static constexpr auto kTwoStepRuns =
         TwoStepRuns(std::make_integer_sequence<int, kZeroVectors>{});
 
-    template <int... kLast>
+    template <class B, int... kLast>
     static constexpr std::array<RunFn, sizeof...(kLast)> OneBlockRuns(
         std::integer_sequence<int, kLast...>) {
-        return {&ThresholdSteps::OneBlockRun<kLast>...};
+        return {&ThresholdSteps::OneBlockRun<B, kLast>...};
     }
     static constexpr auto kOneBlockRuns =
-        OneBlockRuns(std::make_integer_sequence<int, kZeroVectors>{});
+        OneBlockRuns<Blocks>(std::make_integer_sequence<int, kZeroVectors>{});
+    static constexpr auto kNarrowRuns = OneBlockRuns<Narrow>(
+        std::make_integer_sequence<int, Blocks::kNarrowBelow / Narrow::kLanes>{});
 
     // All of block 0.
     [[gnu::always_inline]] Vector WholeZeroHits(Vector candidate) const {
