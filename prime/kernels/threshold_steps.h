@@ -193,9 +193,8 @@ class ThresholdSteps {
 
     // Bit k set for each candidate first + k, from <= k < to, of root `root`, that one of the
     // divisors 2 .. root divides, with block 0 in B's vectors (Blocks or Narrow); the divisor
-    // root lies in vector kLast of block 0. From r = 96
-    // in two steps, as TwoStepRun: the divisors 64 .. r for the whole run, then 2 .. 63 for the
-    // candidates left.
+    // root lies in vector kLast of block 0. From r = 96 in two steps, as TwoStepRun: the
+    // divisors 64 .. r for the whole run, then 2 .. 63 for the candidates left.
     template <class B, int kLast>
     std::uint64_t OneBlockRun(std::int64_t first, int from, int to, std::int64_t root) const {
         constexpr int kSplit = 64 / B::kLanes;  // the vector that starts at 64
