@@ -153,6 +153,11 @@ struct Avx2Blocks : Eight {
     // stays in it while the candidates of a group walk it in turn.
     static constexpr std::int64_t kTileBlocks = 32;
 
+    // The walk alone takes its first block made ready once a root: without the OR and the
+    // comparison of each partial vector, roots 1183-2000 listed in 0.81-0.95 of the time (AMD
+    // EPYC, Zen 4 class).
+    static constexpr bool kFirstBlockReadyAlone = true;
+
     // The vectors of block c >= 1 that reach 128c + limit, the first kCount in
     // kVectorsByLowest's order, made ready once for a run of candidates of one root. In each
     // vector of one power of two, a lane whose divisor lies above the limit takes the inverse of

@@ -191,6 +191,12 @@ struct Avx512Blocks {
     // stays in it while the candidates of a group walk it in turn.
     static constexpr std::int64_t kTileBlocks = 32;
 
+    // The walk alone finds its first block's vectors itself, where the multiply's own mask
+    // shuts the lanes out: made ready once a root, as AVX2 does, saves only a comparison, and
+    // the band of roots near 2^11 read 37.4 and 37.6 times the plain method in the benchmark
+    // against 38.1-40.0 without (AMD EPYC, Zen 4 class).
+    static constexpr bool kFirstBlockReadyAlone = false;
+
     // The lanes of vector v of block 0 whose divisors 16v .. 16v + 15 lie above limit.
     [[gnu::always_inline]] static Lanes LanesAbove(int v, std::int64_t limit) {
         return static_cast<Lanes>(_mm512_cmpgt_epi32_mask(

@@ -43,7 +43,9 @@ namespace prime::kernels {
 //  - `Narrow`, blocks with Vector, kLanes, Lanes, LanesAbove, Broadcast, ZeroHits, Min and
 //    AnyZero as above, which the candidates of roots below `kNarrowBelow` take block 0 with
 //    (Blocks itself, or vectors of fewer lanes, whose fewer divisors past r cost less);
-//  - `kLongStep`, the blocks of a long step, and `kTileBlocks`, the blocks of a tile.
+//  - `kLongStep`, the blocks of a long step, and `kTileBlocks`, the blocks of a tile;
+//  - `kFirstBlockReadyAlone`: whether a candidate that walks alone takes its first block from a
+//    FirstBlock made once for its root, or finds the vectors that reach r itself.
 //
 // The steps of a candidate of root r >= kAloneFromRoot, first block f = r / 128: block f, its
 // lanes above r shut out; then steps of kLongStep blocks, so that the test and its branch weigh
@@ -114,10 +116,18 @@ class ThresholdSteps {
 
     // For ListInGroups (walk.h): each candidate of first .. last, all of root `root`, walks alone
     // with the steps of HasDivisor, the vectors of its first block that reach r made ready once
-    // for them all (FirstBlock).
+    // for them all (FirstBlock) if Blocks::kFirstBlockReadyAlone.
     void ListAlone(std::int64_t first, std::int64_t last, std::int64_t root, LineSink sink) const {
-        const auto vectors = VectorsReaching<kBlockLanes>(root % 128);
-        (this->*kAloneRuns[static_cast<std::size_t>(vectors - 1)])(first, last, root, sink);
+        if constexpr (Blocks::kFirstBlockReadyAlone) {
+            const auto vectors = VectorsReaching<kBlockLanes>(root % 128);
+            (this->*kAloneRuns[static_cast<std::size_t>(vectors - 1)])(first, last, root, sink);
+        } else {
+            for (std::int64_t i = first; i <= last; ++i) {
+                if (!HasDivisor(i, root)) {
+                    sink(ItemText(static_cast<Bound>(i)));
+                }
+            }
+        }
     }
 
   private:
