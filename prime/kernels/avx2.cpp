@@ -91,12 +91,6 @@ class RotatedCandidate {
     __m256i mixed_;
 };
 
-// The smallest of four running minimums: short chains of dependent minimums, and few registers.
-[[gnu::always_inline]] inline __m256i SmallestOf(const __m256i (&smallest)[4]) {
-    return _mm256_min_epu32(_mm256_min_epu32(smallest[0], smallest[1]),
-                            _mm256_min_epu32(smallest[2], smallest[3]));
-}
-
 // The products of the candidate with the inverses of block c >= 1, their smallest per lane.
 template <class Rotated>
 [[gnu::always_inline]] inline __m256i SmallestProducts(const Rotated& x, const std::uint32_t* block,
@@ -129,7 +123,7 @@ template <class Rotated>
         }
         smallest[v % 4] = _mm256_min_epu32(smallest[v % 4], product);
     }
-    return SmallestOf(smallest);
+    return Eight::SmallestOf(smallest);
 }
 
 // kBlockHighBits of block c >= 1, broadcast: read from memory, the broadcast is a load alone.

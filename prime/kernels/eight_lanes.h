@@ -34,6 +34,13 @@ struct EightLanes {
         return Load(words + std::ptrdiff_t{kLanes} * v);
     }
 
+    // The smallest of four running minimums: short chains of dependent minimums, and few
+    // registers.
+    [[gnu::always_inline]] static __m256i SmallestOf(const __m256i (&smallest)[4]) {
+        return _mm256_min_epu32(_mm256_min_epu32(smallest[0], smallest[1]),
+                                _mm256_min_epu32(smallest[2], smallest[3]));
+    }
+
     // The smallest per lane of product(0) .. product(kCount - 1), in up to four chains of
     // minimums, each started by its first product rather than by all ones, which would cost a
     // minimum a chain.
@@ -48,8 +55,7 @@ struct EightLanes {
             smallest[k % kChains] = k < kChains ? p : _mm256_min_epu32(smallest[k % kChains], p);
         }
         if constexpr (kChains == 4) {
-            return _mm256_min_epu32(_mm256_min_epu32(smallest[0], smallest[1]),
-                                    _mm256_min_epu32(smallest[2], smallest[3]));
+            return SmallestOf(smallest);
         } else {
             __m256i least = smallest[0];
             for (int k = 1; k < kChains; ++k) {

@@ -217,12 +217,22 @@ class ThresholdSteps {
             composite |= std::uint64_t{B::AnyZero(hits)} << k;
         }
         if constexpr (kFirst > 0) {
-            for (std::uint64_t left = RunBits(from, to) & ~composite; left != 0; left &= left - 1) {
-                const int k = std::countr_zero(left);
-                const typename B::Vector hits = B::template ZeroHits<0, kFirst, false>(
-                    table_, B::Broadcast(static_cast<std::uint32_t>(first + k)));
-                composite |= std::uint64_t{B::AnyZero(hits)} << k;
-            }
+            composite |= ZeroStep<B, kFirst>(first, RunBits(from, to) & ~composite);
+        }
+        return composite;
+    }
+
+    // The last step of a run, vectors 0 .. kTo - 1 of block 0 in B's vectors, for the
+    // candidates first + k whose bit k is set in `left`, taken from it one by one: bit k set in
+    // the result for each that one of those divisors divides.
+    template <class B, int kTo>
+    [[gnu::always_inline]] std::uint64_t ZeroStep(std::int64_t first, std::uint64_t left) const {
+        std::uint64_t composite = 0;
+        for (; left != 0; left &= left - 1) {
+            const int k = std::countr_zero(left);
+            const typename B::Vector hits = B::template ZeroHits<0, kTo, false>(
+                table_, B::Broadcast(static_cast<std::uint32_t>(first + k)));
+            composite |= std::uint64_t{B::AnyZero(hits)} << k;
         }
         return composite;
     }
@@ -250,13 +260,7 @@ class ThresholdSteps {
                                        typename Blocks::template Rotated<true>(i), f, first_block));
             composite |= std::uint64_t{hit} << k;
         }
-        for (std::uint64_t left = RunBits(from, to) & ~composite; left != 0; left &= left - 1) {
-            const int k = std::countr_zero(left);
-            const Vector hits =
-                WholeZeroHits(Blocks::Broadcast(static_cast<std::uint32_t>(first + k)));
-            composite |= std::uint64_t{Blocks::AnyZero(hits)} << k;
-        }
-        return composite;
+        return composite | ZeroStep<Blocks, kZeroVectors>(first, RunBits(from, to) & ~composite);
     }
 
     // Blocks f .. 1 of TwoStepRun's first step.
