@@ -54,10 +54,10 @@ class RotatedCandidate {
     }
 
     // The candidate in every lane, as block 0 tests it.
-    [[gnu::always_inline]] __m256i Unrotated() const { return candidate_; }
+    PRIME_KERNEL_INLINE __m256i Unrotated() const { return candidate_; }
 
     // The multiplicand of vector v of block c >= 1.
-    [[gnu::always_inline]] __m256i ForVector(int v, std::int64_t c) const {
+    PRIME_KERNEL_INLINE __m256i ForVector(int v, std::int64_t c) const {
         if (v < 8) {
             return by_[0];
         }
@@ -79,7 +79,7 @@ class RotatedCandidate {
     }
 
   private:
-    [[gnu::always_inline]] __m256i Rotate(const std::int32_t* shifts) const {
+    PRIME_KERNEL_INLINE __m256i Rotate(const std::int32_t* shifts) const {
         const __m256i right = Eight::Load(shifts);
         const __m256i left = _mm256_sub_epi32(_mm256_set1_epi32(32), right);
         return _mm256_or_si256(_mm256_srlv_epi32(candidate_, right),
@@ -93,8 +93,8 @@ class RotatedCandidate {
 
 // The products of the candidate with the inverses of block c >= 1, their smallest per lane.
 template <class Rotated>
-[[gnu::always_inline]] inline __m256i SmallestProducts(const Rotated& x, const std::uint32_t* block,
-                                                       std::int64_t c) {
+PRIME_KERNEL_INLINE inline __m256i SmallestProducts(const Rotated& x, const std::uint32_t* block,
+                                                    std::int64_t c) {
     return Eight::SmallestOfEach<kVectors>(
         [&](int v) { return _mm256_mullo_epi32(x.ForVector(v, c), Eight::LoadVector(block, v)); });
 }
@@ -104,9 +104,9 @@ template <class Rotated>
 // test does not pass. How many vectors are left out changes only with r, so the branches are
 // predicted.
 template <class Rotated>
-[[gnu::always_inline]] inline __m256i SmallestProductsUpTo(const Rotated& x,
-                                                           const std::uint32_t* block,
-                                                           std::int64_t c, std::int64_t limit) {
+PRIME_KERNEL_INLINE inline __m256i SmallestProductsUpTo(const Rotated& x,
+                                                        const std::uint32_t* block, std::int64_t c,
+                                                        std::int64_t limit) {
     const __m256i top = _mm256_set1_epi32(static_cast<int>(limit));
     const __m256i ones = _mm256_set1_epi32(-1);
     __m256i smallest[4] = {ones, ones, ones, ones};
@@ -127,7 +127,7 @@ template <class Rotated>
 }
 
 // kBlockHighBits of block c >= 1, broadcast: read from memory, the broadcast is a load alone.
-[[gnu::always_inline]] inline __m256i HighBitsOf(std::int64_t c) {
+PRIME_KERNEL_INLINE inline __m256i HighBitsOf(std::int64_t c) {
     return _mm256_set1_epi32(static_cast<int>(BlockHighBits(c)));
 }
 
@@ -147,10 +147,10 @@ struct Avx2Blocks : Eight {
     // stays in it while the candidates of a group walk it in turn.
     static constexpr std::int64_t kTileBlocks = 32;
 
-    // The walk alone takes its first block made ready once a root: without the OR and the
-    // comparison of each partial vector, roots 1183-2000 listed in 0.81-0.95 of the time (AMD
-    // EPYC, Zen 4 class).
-    static constexpr bool kFirstBlockReadyAlone = true;
+    // The candidates that walk alone go one by one: in pairs, the two candidates' rotations
+    // and minimums outgrow the 16 registers, and the roots 1600-3100 listed in 1.035-1.04 of
+    // the time (AMD EPYC, Zen 4 class).
+    static constexpr bool kPairs = false;
 
     // The vectors of block c >= 1 that reach 128c + limit, the first kCount in
     // kVectorsByLowest's order, made ready once for a run of candidates of one root. In each
@@ -182,7 +182,7 @@ struct Avx2Blocks : Eight {
 
         // As Hits, for these vectors.
         template <class X>
-        [[gnu::always_inline]] __m256i Hits(const X& x) const {
+        PRIME_KERNEL_INLINE __m256i Hits(const X& x) const {
             const __m256i smallest = Eight::SmallestOfEach<kCount>([&](int k) {
                 const int v = Vector(k);
                 const __m256i product = _mm256_mullo_epi32(x.ForVector(v, c_), inverses_[k]);
@@ -203,8 +203,8 @@ struct Avx2Blocks : Eight {
 
     // Block c >= 1: one mask, HighBitsOf(c), serves the smallest product of the block.
     template <class X>
-    [[gnu::always_inline]] static __m256i Hits(const DivisorTable& table, const X& x,
-                                               std::int64_t c, std::int64_t limit) {
+    PRIME_KERNEL_INLINE static __m256i Hits(const DivisorTable& table, const X& x, std::int64_t c,
+                                            std::int64_t limit) {
         const __m256i smallest = limit >= 127 ? SmallestProducts(x, table.block(c), c)
                                               : SmallestProductsUpTo(x, table.block(c), c, limit);
         return _mm256_and_si256(smallest, HighBitsOf(c));

@@ -50,13 +50,13 @@ using Lanes = std::uint16_t;
 constexpr int kLanes = 16;
 constexpr int kVectors = 8;
 
-[[gnu::always_inline]] inline __m512i Load(const void* words) {
+PRIME_KERNEL_INLINE inline __m512i Load(const void* words) {
     return _mm512_load_si512(words);
 }
 
 // Vector v of the aligned stretch of words at `words`.
 template <class Word>
-[[gnu::always_inline]] inline __m512i LoadVector(const Word* words, int v) {
+PRIME_KERNEL_INLINE inline __m512i LoadVector(const Word* words, int v) {
     return Load(words + std::ptrdiff_t{kLanes} * v);
 }
 
@@ -81,10 +81,10 @@ class RotatedCandidate {
     }
 
     // The candidate in every lane, as block 0 tests it.
-    [[gnu::always_inline]] __m512i Unrotated() const { return candidate_; }
+    PRIME_KERNEL_INLINE __m512i Unrotated() const { return candidate_; }
 
     // The multiplicand of vector v of block c >= 1.
-    [[gnu::always_inline]] __m512i ForVector(int v, std::int64_t c) const {
+    PRIME_KERNEL_INLINE __m512i ForVector(int v, std::int64_t c) const {
         if (v < 4) {
             return by_[0];
         }
@@ -112,7 +112,7 @@ class RotatedCandidate {
 // The smallest per lane of product(0) .. product(kCount - 1), in up to two chains of minimums,
 // each started by its first product rather than by all ones, which would cost a minimum a chain.
 template <int kCount, class Product>
-[[gnu::always_inline]] inline __m512i SmallestOfEach(const Product& product) {
+PRIME_KERNEL_INLINE inline __m512i SmallestOfEach(const Product& product) {
     static_assert(kCount >= 1);
     if constexpr (kCount == 1) {
         return product(0);
@@ -127,10 +127,45 @@ template <int kCount, class Product>
     }
 }
 
+// A vector that the compiler must keep in a register, so that the two multiplies that share it
+// share its one load rather than each folding the load into itself.
+PRIME_KERNEL_INLINE inline __m512i Held(__m512i value) {
+#if !defined(PRIME_AVX512_SIMDE)  // SIMDe's vectors are no registers to hold
+    asm("" : "+v"(value));
+#endif
+    return value;
+}
+
+// As SmallestOfEach, for two candidates at once: product(k, shared(k), side) for side 0 and 1
+// into smallest[side], where shared(k) holds what the two products share (Held, so that it is
+// loaded once for both).
+template <int kCount, class Shared, class Product>
+PRIME_KERNEL_INLINE inline void SmallestOfEachOfPair(const Shared& shared, const Product& product,
+                                                     __m512i (&smallest)[2]) {
+    static_assert(kCount >= 1);
+    constexpr int kChains = std::min(kCount, 2);
+    __m512i a[static_cast<std::size_t>(kChains)];
+    __m512i b[static_cast<std::size_t>(kChains)];
+#pragma GCC unroll 16
+    for (int k = 0; k < kCount; ++k) {
+        const auto operand = shared(k);
+        const __m512i pa = product(k, operand, 0);
+        const __m512i pb = product(k, operand, 1);
+        a[k % kChains] = k < kChains ? pa : _mm512_min_epu32(a[k % kChains], pa);
+        b[k % kChains] = k < kChains ? pb : _mm512_min_epu32(b[k % kChains], pb);
+    }
+    smallest[0] = a[0];
+    smallest[1] = b[0];
+    if constexpr (kChains == 2) {
+        smallest[0] = _mm512_min_epu32(a[0], a[1]);
+        smallest[1] = _mm512_min_epu32(b[0], b[1]);
+    }
+}
+
 // The products of the candidate with the inverses of block c >= 1, their smallest per lane.
 template <class Rotated>
-[[gnu::always_inline]] inline __m512i SmallestProducts(const Rotated& x, const std::uint32_t* block,
-                                                       std::int64_t c) {
+PRIME_KERNEL_INLINE inline __m512i SmallestProducts(const Rotated& x, const std::uint32_t* block,
+                                                    std::int64_t c) {
     return SmallestOfEach<kVectors>(
         [&](int v) { return _mm512_mullo_epi32(x.ForVector(v, c), LoadVector(block, v)); });
 }
@@ -140,9 +175,9 @@ template <class Rotated>
 // test does not pass. How many vectors are left out changes only with r, so the branches are
 // predicted.
 template <class Rotated>
-[[gnu::always_inline]] inline __m512i SmallestProductsUpTo(const Rotated& x,
-                                                           const std::uint32_t* block,
-                                                           std::int64_t c, std::int64_t limit) {
+PRIME_KERNEL_INLINE inline __m512i SmallestProductsUpTo(const Rotated& x,
+                                                        const std::uint32_t* block, std::int64_t c,
+                                                        std::int64_t limit) {
     const __m512i top = _mm512_set1_epi32(static_cast<int>(limit));
     const __m512i ones = _mm512_set1_epi32(-1);
     __m512i smallest[2] = {ones, ones};
@@ -164,7 +199,7 @@ template <class Rotated>
 
 // BlockHighBits(c) of block c >= 1, broadcast, computed from c: read from kBlockHighBits and
 // broadcast from memory, as the AVX2 kernel does, it listed [0, 10^6] 3% slower on Zen 4.
-[[gnu::always_inline]] inline __m512i HighBitsOf(std::int64_t c) {
+PRIME_KERNEL_INLINE inline __m512i HighBitsOf(std::int64_t c) {
     const int l = 6 + static_cast<int>(std::bit_width(static_cast<std::uint64_t>(c)));
     return _mm512_set1_epi32(static_cast<int>(~((1U << (31 - l)) - 1U)));
 }
@@ -191,28 +226,26 @@ struct Avx512Blocks {
     // stays in it while the candidates of a group walk it in turn.
     static constexpr std::int64_t kTileBlocks = 32;
 
-    // The walk alone finds its first block's vectors itself, where the multiply's own mask
-    // shuts the lanes out: made ready once a root, as AVX2 does, saves only a comparison, and
-    // the band of roots near 2^11 read 37.4 and 37.6 times the plain method in the benchmark
-    // against 38.1-40.0 without (AMD EPYC, Zen 4 class).
-    static constexpr bool kFirstBlockReadyAlone = false;
+    // The candidates that walk alone go in pairs, each vector of the table loaded once for
+    // both: roots 1600-3100 listed in 0.95 of the time of one by one (AMD EPYC, Zen 4 class).
+    static constexpr bool kPairs = true;
 
     // The lanes of vector v of block 0 whose divisors 16v .. 16v + 15 lie above limit.
-    [[gnu::always_inline]] static Lanes LanesAbove(int v, std::int64_t limit) {
+    PRIME_KERNEL_INLINE static Lanes LanesAbove(int v, std::int64_t limit) {
         return static_cast<Lanes>(_mm512_cmpgt_epi32_mask(
             _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
             _mm512_set1_epi32(static_cast<int>(limit - std::int64_t{kLanes} * v))));
     }
 
-    [[gnu::always_inline]] static __m512i Broadcast(std::uint32_t i) {
+    PRIME_KERNEL_INLINE static __m512i Broadcast(std::uint32_t i) {
         return _mm512_set1_epi32(static_cast<int>(i));
     }
 
     // Vectors kFrom .. kTo - 1 of block 0, tested by mask on the candidate, with the lanes
     // `above` of the last shut out if kShutLast.
     template <int kFrom, int kTo, bool kShutLast>
-    [[gnu::always_inline]] static __m512i ZeroHits(const DivisorTable& table, __m512i candidate,
-                                                   Lanes above = Lanes()) {
+    PRIME_KERNEL_INLINE static __m512i ZeroHits(const DivisorTable& table, __m512i candidate,
+                                                Lanes above = Lanes()) {
         const std::uint32_t* block = table.block(0);
         const std::uint32_t* masks = table.first_block_masks();
         return SmallestOfEach<kTo - kFrom>([&](int k) {
@@ -223,6 +256,29 @@ struct Avx512Blocks {
                        ? _mm512_mask_mov_epi32(product, above, _mm512_set1_epi32(-1))
                        : product;
         });
+    }
+
+    // As ZeroHits<0, kTo, false>, for the two candidates of a pair at once, sharing each load
+    // of block 0 and of its masks.
+    template <int kTo>
+    PRIME_KERNEL_INLINE static void PairZeroHits(const DivisorTable& table,
+                                                 const __m512i (&candidates)[2],
+                                                 __m512i (&hits)[2]) {
+        struct Operand {
+            __m512i inverse;
+            __m512i mask;
+        };
+        const std::uint32_t* block = table.block(0);
+        const std::uint32_t* masks = table.first_block_masks();
+        SmallestOfEachOfPair<kTo>(
+            [&](int v) {
+                return Operand{Held(LoadVector(block, v)), Held(LoadVector(masks, v))};
+            },
+            [&](int, const Operand& operand, int side) {
+                return _mm512_and_si512(_mm512_mullo_epi32(candidates[side], operand.inverse),
+                                        operand.mask);
+            },
+            hits);
     }
 
     // The vectors of block c >= 1 that reach 128c + limit, the first kCount in
@@ -241,9 +297,24 @@ struct Avx512Blocks {
             }
         }
 
+        // As Hits, for the two candidates of a pair at once.
+        template <class X>
+        PRIME_KERNEL_INLINE void PairHits(const X (&x)[2], __m512i (&hits)[2]) const {
+            SmallestOfEachOfPair<kCount>([&](int k) { return Held(LoadVector(block_, Vector(k))); },
+                                         [&](int k, __m512i inverse, int side) {
+                                             return _mm512_mask_mullo_epi32(
+                                                 _mm512_set1_epi32(-1), within_[k],
+                                                 x[side].ForVector(Vector(k), c_), inverse);
+                                         },
+                                         hits);
+            for (__m512i& h : hits) {
+                h = _mm512_and_si512(h, HighBitsOf(c_));
+            }
+        }
+
         // As Hits, for these vectors.
         template <class X>
-        [[gnu::always_inline]] __m512i Hits(const X& x) const {
+        PRIME_KERNEL_INLINE __m512i Hits(const X& x) const {
             const __m512i smallest = SmallestOfEach<kCount>([&](int k) {
                 const int v = Vector(k);
                 return _mm512_mask_mullo_epi32(_mm512_set1_epi32(-1), within_[k],
@@ -262,20 +333,35 @@ struct Avx512Blocks {
         Lanes within_[static_cast<std::size_t>(kCount)];
     };
 
+    // As Hits of the whole block c >= 1, for the two candidates of a pair at once, each vector
+    // of the block loaded once for both.
+    template <class X>
+    PRIME_KERNEL_INLINE static void PairHits(const DivisorTable& table, const X (&x)[2],
+                                             std::int64_t c, __m512i (&hits)[2]) {
+        const std::uint32_t* block = table.block(c);
+        SmallestOfEachOfPair<kVectors>([&](int v) { return Held(LoadVector(block, v)); },
+                                       [&](int v, __m512i inverse, int side) {
+                                           return _mm512_mullo_epi32(x[side].ForVector(v, c),
+                                                                     inverse);
+                                       },
+                                       hits);
+        for (__m512i& h : hits) {
+            h = _mm512_and_si512(h, HighBitsOf(c));
+        }
+    }
+
     // Block c >= 1: one mask, HighBitsOf(c), serves the smallest product of the block.
     template <class X>
-    [[gnu::always_inline]] static __m512i Hits(const DivisorTable& table, const X& x,
-                                               std::int64_t c, std::int64_t limit) {
+    PRIME_KERNEL_INLINE static __m512i Hits(const DivisorTable& table, const X& x, std::int64_t c,
+                                            std::int64_t limit) {
         const __m512i smallest = limit >= 127 ? SmallestProducts(x, table.block(c), c)
                                               : SmallestProductsUpTo(x, table.block(c), c, limit);
         return _mm512_and_si512(smallest, HighBitsOf(c));
     }
 
-    [[gnu::always_inline]] static __m512i Min(__m512i a, __m512i b) {
-        return _mm512_min_epu32(a, b);
-    }
+    PRIME_KERNEL_INLINE static __m512i Min(__m512i a, __m512i b) { return _mm512_min_epu32(a, b); }
 
-    [[gnu::always_inline]] static bool AnyZero(__m512i values) {
+    PRIME_KERNEL_INLINE static bool AnyZero(__m512i values) {
         return _mm512_cmpeq_epi32_mask(values, _mm512_setzero_si512()) != 0;
     }
 };

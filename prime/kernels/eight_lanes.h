@@ -24,19 +24,19 @@ struct EightLanes {
 
     static constexpr int kLanes = 8;
 
-    [[gnu::always_inline]] static __m256i Load(const void* words) {
+    PRIME_KERNEL_INLINE static __m256i Load(const void* words) {
         return _mm256_load_si256(static_cast<const __m256i*>(words));
     }
 
     // Vector v of the aligned stretch of words at `words`.
     template <class Word>
-    [[gnu::always_inline]] static __m256i LoadVector(const Word* words, int v) {
+    PRIME_KERNEL_INLINE static __m256i LoadVector(const Word* words, int v) {
         return Load(words + std::ptrdiff_t{kLanes} * v);
     }
 
     // The smallest of four running minimums: short chains of dependent minimums, and few
     // registers.
-    [[gnu::always_inline]] static __m256i SmallestOf(const __m256i (&smallest)[4]) {
+    PRIME_KERNEL_INLINE static __m256i SmallestOf(const __m256i (&smallest)[4]) {
         return _mm256_min_epu32(_mm256_min_epu32(smallest[0], smallest[1]),
                                 _mm256_min_epu32(smallest[2], smallest[3]));
     }
@@ -45,7 +45,7 @@ struct EightLanes {
     // minimums, each started by its first product rather than by all ones, which would cost a
     // minimum a chain.
     template <int kCount, class Product>
-    [[gnu::always_inline]] static __m256i SmallestOfEach(const Product& product) {
+    PRIME_KERNEL_INLINE static __m256i SmallestOfEach(const Product& product) {
         static_assert(kCount >= 1);
         constexpr int kChains = std::min(kCount, 4);
         __m256i smallest[static_cast<std::size_t>(kChains)];
@@ -66,21 +66,21 @@ struct EightLanes {
     }
 
     // The lanes of vector v of block 0 whose divisors 8v .. 8v + 7 lie above limit.
-    [[gnu::always_inline]] static Lanes LanesAbove(int v, std::int64_t limit) {
+    PRIME_KERNEL_INLINE static Lanes LanesAbove(int v, std::int64_t limit) {
         return _mm256_cmpgt_epi32(
             _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
             _mm256_set1_epi32(static_cast<int>(limit - std::int64_t{kLanes} * v)));
     }
 
-    [[gnu::always_inline]] static __m256i Broadcast(std::uint32_t i) {
+    PRIME_KERNEL_INLINE static __m256i Broadcast(std::uint32_t i) {
         return _mm256_set1_epi32(static_cast<int>(i));
     }
 
     // Vectors kFrom .. kTo - 1 of block 0, tested by mask on the candidate, with the lanes
     // `above` of the last shut out if kShutLast.
     template <int kFrom, int kTo, bool kShutLast>
-    [[gnu::always_inline]] static __m256i ZeroHits(const DivisorTable& table, __m256i candidate,
-                                                   Lanes above = Lanes()) {
+    PRIME_KERNEL_INLINE static __m256i ZeroHits(const DivisorTable& table, __m256i candidate,
+                                                Lanes above = Lanes()) {
         const std::uint32_t* block = table.block(0);
         const std::uint32_t* masks = table.first_block_masks();
         return SmallestOfEach<kTo - kFrom>([&](int k) {
@@ -91,11 +91,11 @@ struct EightLanes {
         });
     }
 
-    [[gnu::always_inline]] static __m256i Min(__m256i a, __m256i b) {
+    PRIME_KERNEL_INLINE static __m256i Min(__m256i a, __m256i b) {
         return _mm256_min_epu32(a, b);
     }
 
-    [[gnu::always_inline]] static bool AnyZero(__m256i values) {
+    PRIME_KERNEL_INLINE static bool AnyZero(__m256i values) {
         return _mm256_movemask_epi8(_mm256_cmpeq_epi32(values, _mm256_setzero_si256())) != 0;
     }
 };

@@ -20,7 +20,7 @@ namespace prime::kernels {
 namespace {
 
 // The low 32 bits of each lane's product; SSE2 has no such multiplication of its own.
-[[gnu::always_inline]] inline __m128i MulLo32(__m128i a, __m128i b) {
+PRIME_KERNEL_INLINE inline __m128i MulLo32(__m128i a, __m128i b) {
     const __m128i even = _mm_mul_epu32(a, b);
     const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
     return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
@@ -28,15 +28,15 @@ namespace {
 }
 
 // The lanes of one block of 4 whose divisor divides the candidate: all ones there, else zero.
-[[gnu::always_inline]] inline __m128i DividesSse2(__m128i candidate, const std::uint32_t* block) {
+PRIME_KERNEL_INLINE inline __m128i DividesSse2(__m128i candidate, const std::uint32_t* block) {
     const __m128i inverses = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
     const __m128i masks = _mm_load_si128(reinterpret_cast<const __m128i*>(block + 4));
     return _mm_cmpeq_epi32(_mm_and_si128(MulLo32(candidate, inverses), masks), _mm_setzero_si128());
 }
 
 // Blocks of 4 divisors; 16 per step.
-[[gnu::always_inline]] inline bool HasDivisorSse2(const DivisorTable& table, std::int64_t i,
-                                                  std::int64_t root) {
+PRIME_KERNEL_INLINE inline bool HasDivisorSse2(const DivisorTable& table, std::int64_t i,
+                                               std::int64_t root) {
     const __m128i candidate = _mm_set1_epi32(static_cast<int>(i));
     std::int64_t b = root / 4;
     const __m128i within =

@@ -15,6 +15,11 @@
 // target too, which clang refuses for those already declared without it: so every standard
 // header that the region's code, or a header included inside the region, needs comes before.
 //
+// Inside the region, PRIME_KERNEL_INLINE marks the small functions that must inline into the
+// kernel's loops whatever the compiler's own estimate. It forces nothing without a target: in
+// the SIMDe build every vector operation is a function of its own, and forced inlining made that
+// one file take minutes to compile, for a build whose speed does not matter.
+//
 // No include guard: each kernel's file opens one region.
 
 #if defined(PRIME_KERNEL_TARGET)
@@ -35,4 +40,10 @@ PRIME_KERNEL_TARGET_PUSH(PRIME_KERNEL_TARGET)
 #endif
 #undef PRIME_KERNEL_TARGET_PUSH
 #undef PRIME_KERNEL_PRAGMA
+#endif
+
+#if defined(PRIME_KERNEL_TARGET)
+#define PRIME_KERNEL_INLINE [[gnu::always_inline]]
+#else
+#define PRIME_KERNEL_INLINE
 #endif

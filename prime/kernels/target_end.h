@@ -11,3 +11,5 @@
 #endif
 #undef PRIME_KERNEL_TARGET
 #endif
+
+#undef PRIME_KERNEL_INLINE

@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "prime/kernels/divisor_table.h"
@@ -44,8 +45,12 @@ namespace prime::kernels {
 //    AnyZero as above, which the candidates of roots below `kNarrowBelow` take block 0 with
 //    (Blocks itself, or vectors of fewer lanes, whose fewer divisors past r cost less);
 //  - `kLongStep`, the blocks of a long step, and `kTileBlocks`, the blocks of a tile;
-//  - `kFirstBlockReadyAlone`: whether a candidate that walks alone takes its first block from a
-//    FirstBlock made once for its root, or finds the vectors that reach r itself.
+//  - `kPairs`: whether the candidates that walk alone go in pairs (PairSteps), each vector of the
+//    table loaded once for both; if so, `template <class X> static void PairHits(const
+//    DivisorTable&, const X (&x)[2], std::int64_t c, Vector (&hits)[2])`, Hits of the whole
+//    block c >= 1 for both, `FirstBlock::PairHits(const X (&x)[2], Vector (&hits)[2])` and
+//    `template <int kTo> static void PairZeroHits(const DivisorTable&, const Vector
+//    (&candidates)[2], Vector (&hits)[2])`, ZeroHits<0, kTo, false> for both.
 //
 // The steps of a candidate of root r >= kAloneFromRoot, first block f = r / 128: block f, its
 // lanes above r shut out; then steps of kLongStep blocks, so that the test and its branch weigh
@@ -78,7 +83,7 @@ class ThresholdSteps {
     explicit ThresholdSteps(const DivisorTable& table) : table_(table) {}
 
     // From the block that holds r down to block 0. Precondition: kAloneFromRoot <= root.
-    [[gnu::always_inline]] bool HasDivisor(std::int64_t i, std::int64_t root) const {
+    PRIME_KERNEL_INLINE bool HasDivisor(std::int64_t i, std::int64_t root) const {
         std::int64_t c = root / 128;
         return Steps(static_cast<std::uint32_t>(i), root, c, 0);
     }
@@ -116,18 +121,10 @@ class ThresholdSteps {
 
     // For ListInGroups (walk.h): each candidate of first .. last, all of root `root`, walks alone
     // with the steps of HasDivisor, the vectors of its first block that reach r made ready once
-    // for them all (FirstBlock) if Blocks::kFirstBlockReadyAlone.
+    // for them all (FirstBlock).
     void ListAlone(std::int64_t first, std::int64_t last, std::int64_t root, LineSink sink) const {
-        if constexpr (Blocks::kFirstBlockReadyAlone) {
-            const auto vectors = VectorsReaching<kBlockLanes>(root % 128);
-            (this->*kAloneRuns[static_cast<std::size_t>(vectors - 1)])(first, last, root, sink);
-        } else {
-            for (std::int64_t i = first; i <= last; ++i) {
-                if (!HasDivisor(i, root)) {
-                    sink(ItemText(static_cast<Bound>(i)));
-                }
-            }
-        }
+        const auto vectors = VectorsReaching<kBlockLanes>(root % 128);
+        (this->*kAloneRuns[static_cast<std::size_t>(vectors - 1)])(first, last, root, sink);
     }
 
   private:
@@ -136,28 +133,124 @@ class ThresholdSteps {
     static constexpr int kZeroVectors = 128 / Blocks::kLanes;
     static constexpr auto kBlockLanes = static_cast<std::size_t>(Blocks::kLanes);
 
-    // ListAlone for a root whose first block has kCount vectors that reach r.
+    // ListAlone for a root whose first block has kCount vectors that reach r: if Blocks::kPairs,
+    // the candidates in pairs (PairSteps), but for a pair that holds a multiple of 128, whose
+    // two take their steps one by one.
     template <int kCount>
     void AloneRun(std::int64_t first, std::int64_t last, std::int64_t root, LineSink sink) const {
         const std::int64_t f = root / 128;
         const typename Blocks::template FirstBlock<kCount> first_block(table_, f, root - 128 * f);
-        for (std::int64_t i = first; i <= last; ++i) {
-            const auto candidate = static_cast<std::uint32_t>(i);
-            const bool composite =
-                candidate % 128 != 0
-                    ? AloneSteps(typename Blocks::template Rotated<false>(candidate), root,
-                                 first_block)
-                    : AloneSteps(typename Blocks::template Rotated<true>(candidate), root,
-                                 first_block);
-            if (!composite) {
-                sink(ItemText(static_cast<Bound>(i)));
+        const auto list = [&sink](std::int64_t i) { sink(ItemText(static_cast<Bound>(i))); };
+        std::int64_t i = first;
+        if constexpr (Blocks::kPairs) {
+            for (; i < last; i += 2) {
+                const auto a = static_cast<std::uint32_t>(i);
+                if (a % 128 == 0 || (a + 1) % 128 == 0) {
+                    if (!AloneSteps(a, root, first_block)) {
+                        list(i);
+                    }
+                    if (!AloneSteps(a + 1, root, first_block)) {
+                        list(i + 1);
+                    }
+                    continue;
+                }
+                using Rotated = typename Blocks::template Rotated<false>;
+                const Rotated x[2] = {Rotated(a), Rotated(a + 1)};
+                std::int64_t c = f;
+                const unsigned composite = PairSteps(
+                    x, root, c, 0, [&](Vector(&hits)[2]) { first_block.PairHits(x, hits); });
+                if ((composite & 1U) == 0) {
+                    list(i);
+                }
+                if ((composite & 2U) == 0) {
+                    list(i + 1);
+                }
+            }
+        }
+        for (; i <= last; ++i) {
+            if (!AloneSteps(static_cast<std::uint32_t>(i), root, first_block)) {
+                list(i);
             }
         }
     }
 
+    template <class FirstBlock>
+    PRIME_KERNEL_INLINE bool AloneSteps(std::uint32_t candidate, std::int64_t root,
+                                        const FirstBlock& first_block) const {
+        return candidate % 128 != 0
+                   ? AloneSteps(typename Blocks::template Rotated<false>(candidate), root,
+                                first_block)
+                   : AloneSteps(typename Blocks::template Rotated<true>(candidate), root,
+                                first_block);
+    }
+
+    // As Steps, for two candidates of root `root` whose next step is the same, at once, each
+    // vector of the table loaded once for both, first_hits(hits) the hits of the first step
+    // for both: bit 0 set when the first meets a divisor, bit 1 when the second does. From the
+    // step where one of them meets its divisor, the other walks on alone; c is left as Steps
+    // leaves it for the candidates that meet none.
+    template <class Rotated, class FirstHits>
+    PRIME_KERNEL_INLINE unsigned PairSteps(const Rotated (&x)[2], std::int64_t root,
+                                           std::int64_t& c, std::int64_t low,
+                                           const FirstHits& first_hits) const {
+        constexpr std::int64_t kLong = Blocks::kLongStep;
+        Vector hits[2];
+        if (c == root / 128) {
+            first_hits(hits);
+            --c;
+            if (Blocks::AnyZero(Blocks::Min(hits[0], hits[1]))) {
+                return Split(x, hits[0], hits[1], root, c, low);
+            }
+        }
+        for (; c >= kLong && c >= low; c -= kLong) {
+            Blocks::PairHits(table_, x, c, hits);
+            for (std::int64_t k = 1; k < kLong; ++k) {
+                TakePairBlock(x, c - k, hits);
+            }
+            if (Blocks::AnyZero(Blocks::Min(hits[0], hits[1]))) {
+                c -= kLong;
+                return Split(x, hits[0], hits[1], root, c, low);
+            }
+        }
+        if (c >= 0 && c >= low) {
+            // The last step: blocks c .. 0, c < kLongStep.
+            Blocks::template PairZeroHits<kZeroVectors>(table_,
+                                                        {x[0].Unrotated(), x[1].Unrotated()}, hits);
+            for (std::int64_t b = 1; b <= c; ++b) {
+                TakePairBlock(x, b, hits);
+            }
+            c = -1;
+            return unsigned{Blocks::AnyZero(hits[0])} | unsigned{Blocks::AnyZero(hits[1])} << 1U;
+        }
+        return 0;
+    }
+
+    // PairSteps after a step where one of the pair or both met a divisor (hits a, b), c at the
+    // next step's top: the other walks on alone.
+    template <class Rotated>
+    PRIME_KERNEL_INLINE unsigned Split(const Rotated (&x)[2], Vector a, Vector b, std::int64_t root,
+                                       std::int64_t& c, std::int64_t low) const {
+        const bool first_hit = Blocks::AnyZero(a);
+        if (first_hit && Blocks::AnyZero(b)) {
+            return 3;
+        }
+        return first_hit ? 1U | unsigned{Steps(x[1], root, c, low)} << 1U
+                         : 2U | unsigned{Steps(x[0], root, c, low)};
+    }
+
+    // hits with the hits of whole block b of both candidates of a pair taken in.
+    template <class Rotated>
+    PRIME_KERNEL_INLINE void TakePairBlock(const Rotated (&x)[2], std::int64_t b,
+                                           Vector (&hits)[2]) const {
+        Vector block_hits[2];
+        Blocks::PairHits(table_, x, b, block_hits);
+        hits[0] = Blocks::Min(hits[0], block_hits[0]);
+        hits[1] = Blocks::Min(hits[1], block_hits[1]);
+    }
+
     template <class Rotated, class FirstBlock>
-    [[gnu::always_inline]] bool AloneSteps(const Rotated& x, std::int64_t root,
-                                           const FirstBlock& first_block) const {
+    PRIME_KERNEL_INLINE bool AloneSteps(const Rotated& x, std::int64_t root,
+                                        const FirstBlock& first_block) const {
         std::int64_t c = root / 128;
         return Steps(x, root, c, 0, [&] { return first_block.Hits(x); });
     }
@@ -184,18 +277,46 @@ class ThresholdSteps {
         std::uint64_t composite = 0;
         for (std::int64_t top = next[count - 1]; walking != 0; top -= Blocks::kTileBlocks) {
             const std::int64_t low = std::max<std::int64_t>(top - (Blocks::kTileBlocks - 1), 0);
+            // Whether candidate k met a divisor (then it is done) or walked past block 0.
+            const auto settle = [&](int k, bool hit) {
+                const std::uint64_t bit = std::uint64_t{1} << k;
+                if (hit) {
+                    composite |= bit;
+                }
+                if (hit || next[k] < 0) {
+                    walking &= ~bit;
+                }
+            };
             for (std::uint64_t left = walking; left != 0; left &= left - 1) {
                 const int k = std::countr_zero(left);
                 if (next[k] < low) {
                     continue;
                 }
-                const std::uint64_t bit = std::uint64_t{1} << k;
-                if (Steps(static_cast<std::uint32_t>(first + k), roots[k], next[k], low)) {
-                    composite |= bit;
-                    walking &= ~bit;
-                } else if (next[k] < 0) {
-                    walking &= ~bit;
+                const auto i = static_cast<std::uint32_t>(first + k);
+                if constexpr (Blocks::kPairs) {
+                    // With the next walking candidate, if their steps are the same from here.
+                    const std::uint64_t rest = left & (left - 1);
+                    const int k2 = rest != 0 ? std::countr_zero(rest) : 0;
+                    if (rest != 0 && next[k2] == next[k] && roots[k2] == roots[k] && i % 128 != 0 &&
+                        (first + k2) % 128 != 0) {
+                        const std::int64_t root = roots[k];
+                        const std::int64_t c = next[k];
+                        using Rotated = typename Blocks::template Rotated<false>;
+                        const Rotated x[2] = {Rotated(i),
+                                              Rotated(static_cast<std::uint32_t>(first + k2))};
+                        const unsigned hits = PairSteps(x, root, next[k], low, [&](Vector(&h)[2]) {
+                            for (int side = 0; side < 2; ++side) {
+                                h[side] = Blocks::Hits(table_, x[side], c, root - 128 * c);
+                            }
+                        });
+                        next[k2] = next[k];
+                        settle(k, (hits & 1U) != 0);
+                        settle(k2, (hits & 2U) != 0);
+                        left = rest;
+                        continue;
+                    }
                 }
+                settle(k, Steps(i, roots[k], next[k], low));
             }
         }
         return composite;
@@ -226,8 +347,25 @@ class ThresholdSteps {
     // candidates first + k whose bit k is set in `left`, taken from it one by one: bit k set in
     // the result for each that one of those divisors divides.
     template <class B, int kTo>
-    [[gnu::always_inline]] std::uint64_t ZeroStep(std::int64_t first, std::uint64_t left) const {
+    PRIME_KERNEL_INLINE std::uint64_t ZeroStep(std::int64_t first, std::uint64_t left) const {
         std::uint64_t composite = 0;
+        if constexpr (std::is_same_v<B, Blocks> && Blocks::kPairs) {
+            // Two at a time, each vector of block 0 loaded once for both.
+            while (std::popcount(left) >= 2) {
+                const int a = std::countr_zero(left);
+                left &= left - 1;
+                const int b = std::countr_zero(left);
+                left &= left - 1;
+                Vector hits[2];
+                Blocks::template PairZeroHits<kTo>(
+                    table_,
+                    {Blocks::Broadcast(static_cast<std::uint32_t>(first + a)),
+                     Blocks::Broadcast(static_cast<std::uint32_t>(first + b))},
+                    hits);
+                composite |= std::uint64_t{Blocks::AnyZero(hits[0])} << a;
+                composite |= std::uint64_t{Blocks::AnyZero(hits[1])} << b;
+            }
+        }
         for (; left != 0; left &= left - 1) {
             const int k = std::countr_zero(left);
             const typename B::Vector hits = B::template ZeroHits<0, kTo, false>(
@@ -251,22 +389,49 @@ class ThresholdSteps {
         const std::int64_t f = root / 128;
         const typename Blocks::template FirstBlock<kCount> first_block(table_, f, root - 128 * f);
         std::uint64_t composite = 0;
-        for (int k = from; k < to; ++k) {
-            const auto i = static_cast<std::uint32_t>(first + k);
-            const bool hit = i % 128 != 0
-                                 ? Blocks::AnyZero(UpperHits(
-                                       typename Blocks::template Rotated<false>(i), f, first_block))
-                                 : Blocks::AnyZero(UpperHits(
-                                       typename Blocks::template Rotated<true>(i), f, first_block));
-            composite |= std::uint64_t{hit} << k;
+        int k = from;
+        if constexpr (Blocks::kPairs) {
+            // Two at a time, each vector of the table loaded once for both, but for a pair that
+            // holds a multiple of 128.
+            using Rotated = typename Blocks::template Rotated<false>;
+            for (; k + 1 < to; k += 2) {
+                const auto i = static_cast<std::uint32_t>(first + k);
+                if (i % 128 == 0 || (i + 1) % 128 == 0) {
+                    composite |= std::uint64_t{UpperHit(i, f, first_block)} << k;
+                    composite |= std::uint64_t{UpperHit(i + 1, f, first_block)} << (k + 1);
+                    continue;
+                }
+                const Rotated x[2] = {Rotated(i), Rotated(i + 1)};
+                Vector hits[2];
+                first_block.PairHits(x, hits);
+                for (std::int64_t b = f - 1; b >= 1; --b) {
+                    TakePairBlock(x, b, hits);
+                }
+                composite |= std::uint64_t{Blocks::AnyZero(hits[0])} << k;
+                composite |= std::uint64_t{Blocks::AnyZero(hits[1])} << (k + 1);
+            }
+        }
+        for (; k < to; ++k) {
+            composite |=
+                std::uint64_t{UpperHit(static_cast<std::uint32_t>(first + k), f, first_block)} << k;
         }
         return composite | ZeroStep<Blocks, kZeroVectors>(first, RunBits(from, to) & ~composite);
     }
 
+    // Whether candidate i meets a divisor in TwoStepRun's first step.
+    template <class FirstBlock>
+    PRIME_KERNEL_INLINE bool UpperHit(std::uint32_t i, std::int64_t f,
+                                      const FirstBlock& first_block) const {
+        return i % 128 != 0 ? Blocks::AnyZero(UpperHits(typename Blocks::template Rotated<false>(i),
+                                                        f, first_block))
+                            : Blocks::AnyZero(UpperHits(typename Blocks::template Rotated<true>(i),
+                                                        f, first_block));
+    }
+
     // Blocks f .. 1 of TwoStepRun's first step.
     template <class Rotated, class FirstBlock>
-    [[gnu::always_inline]] Vector UpperHits(const Rotated& x, std::int64_t f,
-                                            const FirstBlock& first_block) const {
+    PRIME_KERNEL_INLINE Vector UpperHits(const Rotated& x, std::int64_t f,
+                                         const FirstBlock& first_block) const {
         Vector hits = first_block.Hits(x);
         for (std::int64_t b = f - 1; b >= 1; --b) {
             hits = Blocks::Min(hits, Blocks::Hits(table_, x, b, 127));
@@ -296,15 +461,15 @@ class ThresholdSteps {
         std::make_integer_sequence<int, Blocks::kNarrowBelow / Narrow::kLanes>{});
 
     // All of block 0.
-    [[gnu::always_inline]] Vector WholeZeroHits(Vector candidate) const {
+    PRIME_KERNEL_INLINE Vector WholeZeroHits(Vector candidate) const {
         return Blocks::template ZeroHits<0, kZeroVectors, false>(table_, candidate);
     }
 
     // The steps of candidate i, of root `root`, from the one whose top block is c while c >= low
     // (the last may reach below low): true at the first that holds a divisor of i, else false
     // with c left at the top block of the next step, -1 after block 0.
-    [[gnu::always_inline]] bool Steps(std::uint32_t i, std::int64_t root, std::int64_t& c,
-                                      std::int64_t low) const {
+    PRIME_KERNEL_INLINE bool Steps(std::uint32_t i, std::int64_t root, std::int64_t& c,
+                                   std::int64_t low) const {
         if (i % 128 != 0) {
             return Steps(typename Blocks::template Rotated<false>(i), root, c, low);
         }
@@ -312,15 +477,15 @@ class ThresholdSteps {
     }
 
     template <class Rotated>
-    [[gnu::always_inline]] bool Steps(const Rotated& x, std::int64_t root, std::int64_t& c,
-                                      std::int64_t low) const {
+    PRIME_KERNEL_INLINE bool Steps(const Rotated& x, std::int64_t root, std::int64_t& c,
+                                   std::int64_t low) const {
         return Steps(x, root, c, low, [&] { return Blocks::Hits(table_, x, c, root - 128 * c); });
     }
 
     // As Steps, with first_hits() the hits of the first step, block f up to r.
     template <class Rotated, class FirstHits>
-    [[gnu::always_inline]] bool Steps(const Rotated& x, std::int64_t root, std::int64_t& c,
-                                      std::int64_t low, const FirstHits& first_hits) const {
+    PRIME_KERNEL_INLINE bool Steps(const Rotated& x, std::int64_t root, std::int64_t& c,
+                                   std::int64_t low, const FirstHits& first_hits) const {
         constexpr std::int64_t kLong = Blocks::kLongStep;
         const std::int64_t first = root / 128;
         if (c == first) {
