@@ -275,18 +275,12 @@ class ThresholdSteps {
         }
         std::uint64_t walking = all;
         std::uint64_t composite = 0;
+        // The bit of candidate k if it is done: it met a divisor, or walked past block 0.
+        const auto finished = [&next](int k, bool hit) {
+            return hit || next[k] < 0 ? std::uint64_t{1} << k : std::uint64_t{0};
+        };
         for (std::int64_t top = next[count - 1]; walking != 0; top -= Blocks::kTileBlocks) {
             const std::int64_t low = std::max<std::int64_t>(top - (Blocks::kTileBlocks - 1), 0);
-            // Whether candidate k met a divisor (then it is done) or walked past block 0.
-            const auto settle = [&](int k, bool hit) {
-                const std::uint64_t bit = std::uint64_t{1} << k;
-                if (hit) {
-                    composite |= bit;
-                }
-                if (hit || next[k] < 0) {
-                    walking &= ~bit;
-                }
-            };
             for (std::uint64_t left = walking; left != 0; left &= left - 1) {
                 const int k = std::countr_zero(left);
                 if (next[k] < low) {
@@ -310,13 +304,17 @@ class ThresholdSteps {
                             }
                         });
                         next[k2] = next[k];
-                        settle(k, (hits & 1U) != 0);
-                        settle(k2, (hits & 2U) != 0);
+                        const bool hit = (hits & 1U) != 0;
+                        const bool hit2 = (hits & 2U) != 0;
+                        composite |= std::uint64_t{hit} << k | std::uint64_t{hit2} << k2;
+                        walking &= ~(finished(k, hit) | finished(k2, hit2));
                         left = rest;
                         continue;
                     }
                 }
-                settle(k, Steps(i, roots[k], next[k], low));
+                const bool hit = Steps(i, roots[k], next[k], low);
+                composite |= std::uint64_t{hit} << k;
+                walking &= ~finished(k, hit);
             }
         }
         return composite;
