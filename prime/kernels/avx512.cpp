@@ -226,8 +226,10 @@ struct Avx512Blocks {
     // stays in it while the candidates of a group walk it in turn.
     static constexpr std::int64_t kTileBlocks = 32;
 
-    // The candidates that walk alone go in pairs, each vector of the table loaded once for
-    // both: roots 1600-3100 listed in 0.95 of the time of one by one (AMD EPYC, Zen 4 class).
+    // Candidates in pairs, each vector of the table loaded once for both: against one by one,
+    // roots near 200-1000 (the groups' two steps) listed in 0.94-0.98 of the time, 1600-6000
+    // (the walk alone) in 0.86-0.98, from 20000 to the top (the tiles) in 0.94-0.98 (AMD EPYC,
+    // Zen 4 class).
     static constexpr bool kPairs = true;
 
     // The lanes of vector v of block 0 whose divisors 16v .. 16v + 15 lie above limit.

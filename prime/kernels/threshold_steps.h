@@ -45,8 +45,9 @@ namespace prime::kernels {
 //    AnyZero as above, which the candidates of roots below `kNarrowBelow` take block 0 with
 //    (Blocks itself, or vectors of fewer lanes, whose fewer divisors past r cost less);
 //  - `kLongStep`, the blocks of a long step, and `kTileBlocks`, the blocks of a tile;
-//  - `kPairs`: whether the candidates that walk alone go in pairs (PairSteps), each vector of the
-//    table loaded once for both; if so, `template <class X> static void PairHits(const
+//  - `kPairs`: whether candidates go in pairs wherever their steps are the same (the walk
+//    alone, the tiles, and a group's two steps; PairSteps), each vector of the table loaded
+//    once for both; if so, `template <class X> static void PairHits(const
 //    DivisorTable&, const X (&x)[2], std::int64_t c, Vector (&hits)[2])`, Hits of the whole
 //    block c >= 1 for both, `FirstBlock::PairHits(const X (&x)[2], Vector (&hits)[2])` and
 //    `template <int kTo> static void PairZeroHits(const DivisorTable&, const Vector
@@ -145,7 +146,7 @@ class ThresholdSteps {
         if constexpr (Blocks::kPairs) {
             for (; i < last; i += 2) {
                 const auto a = static_cast<std::uint32_t>(i);
-                if (a % 128 == 0 || (a + 1) % 128 == 0) {
+                if (!Pairable(a, a + 1)) {
                     if (!AloneSteps(a, root, first_block)) {
                         list(i);
                     }
@@ -173,6 +174,10 @@ class ThresholdSteps {
             }
         }
     }
+
+    // Whether candidates a and b can take their steps as a pair: a candidate that 128 divides
+    // takes the rotation of each block in its lane of 128c (Rotated<true>), and goes alone.
+    static bool Pairable(std::uint32_t a, std::uint32_t b) { return a % 128 != 0 && b % 128 != 0; }
 
     template <class FirstBlock>
     PRIME_KERNEL_INLINE bool AloneSteps(std::uint32_t candidate, std::int64_t root,
@@ -291,18 +296,10 @@ class ThresholdSteps {
                     // With the next walking candidate, if their steps are the same from here.
                     const std::uint64_t rest = left & (left - 1);
                     const int k2 = rest != 0 ? std::countr_zero(rest) : 0;
-                    if (rest != 0 && next[k2] == next[k] && roots[k2] == roots[k] && i % 128 != 0 &&
-                        (first + k2) % 128 != 0) {
-                        const std::int64_t root = roots[k];
-                        const std::int64_t c = next[k];
-                        using Rotated = typename Blocks::template Rotated<false>;
-                        const Rotated x[2] = {Rotated(i),
-                                              Rotated(static_cast<std::uint32_t>(first + k2))};
-                        const unsigned hits = PairSteps(x, root, next[k], low, [&](Vector(&h)[2]) {
-                            for (int side = 0; side < 2; ++side) {
-                                h[side] = Blocks::Hits(table_, x[side], c, root - 128 * c);
-                            }
-                        });
+                    const auto i2 = static_cast<std::uint32_t>(first + k2);
+                    if (rest != 0 && next[k2] == next[k] && roots[k2] == roots[k] &&
+                        Pairable(i, i2)) {
+                        const unsigned hits = TiledPairSteps(i, i2, roots[k], next[k], low);
                         next[k2] = next[k];
                         const bool hit = (hits & 1U) != 0;
                         const bool hit2 = (hits & 2U) != 0;
@@ -318,6 +315,20 @@ class ThresholdSteps {
             }
         }
         return composite;
+    }
+
+    // The steps of candidates a and b of root `root` in a tile, as a pair (PairSteps), from
+    // the step whose top block is c while c >= low.
+    PRIME_KERNEL_INLINE unsigned TiledPairSteps(std::uint32_t a, std::uint32_t b, std::int64_t root,
+                                                std::int64_t& c, std::int64_t low) const {
+        using Rotated = typename Blocks::template Rotated<false>;
+        const Rotated x[2] = {Rotated(a), Rotated(b)};
+        const std::int64_t top = c;
+        return PairSteps(x, root, c, low, [&](Vector(&hits)[2]) {
+            for (int side = 0; side < 2; ++side) {
+                hits[side] = Blocks::Hits(table_, x[side], top, root - 128 * top);
+            }
+        });
     }
 
     // Bit k set for each candidate first + k, from <= k < to, of root `root`, that one of the
@@ -394,7 +405,7 @@ class ThresholdSteps {
             using Rotated = typename Blocks::template Rotated<false>;
             for (; k + 1 < to; k += 2) {
                 const auto i = static_cast<std::uint32_t>(first + k);
-                if (i % 128 == 0 || (i + 1) % 128 == 0) {
+                if (!Pairable(i, i + 1)) {
                     composite |= std::uint64_t{UpperHit(i, f, first_block)} << k;
                     composite |= std::uint64_t{UpperHit(i + 1, f, first_block)} << (k + 1);
                     continue;
