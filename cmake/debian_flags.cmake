@@ -1,13 +1,27 @@
 # Debian's compiler and linker flags, as dpkg-buildflags (dpkg-dev) gives them with every
 # hardening feature asked for (DEB_BUILD_MAINT_OPTIONS=hardening=+all): the stack protector,
 # FORTIFY, RELRO with BIND_NOW, PIE, and the prefix map that keeps this folder's path out of the
-# binary. FORTIFY is raised from Debian 12's level 2 to level 3 (glibc 2.34 and GCC 12 have it),
-# through dpkg-buildflags' own way for a maintainer to add flags: level 2 checks a call only
-# when the size of its destination is known at compile time, and none of the program's memcpy,
-# memmove and memset calls has one (hardening-check finds only unprotected calls); level 3 also
-# checks those whose destination's size is known at run time. The flags come first on the
-# command line, so that the build type's optimisation still decides (-O3 in Release, -O2 in
-# RelWithDebInfo and in a build of no type).
+# binary. The flags come first on the command line, so that the build type's optimisation still
+# decides (-O3 in Release, -O2 in RelWithDebInfo and in a build of no type). Through
+# dpkg-buildflags' own way for a maintainer to add flags (DEB_*_MAINT_APPEND), three more, which
+# Debian 12's hardening=+all lacks:
+#
+# - FORTIFY at level 3 instead of Debian 12's 2 (glibc 2.34 and GCC 12 have it): level 2 checks
+#   a call only when the size of its destination is known at compile time, and none of the
+#   program's memcpy, memmove and memset calls has one (hardening-check finds only unprotected
+#   calls); level 3 also checks those whose destination's size is known at run time.
+# - -fstack-clash-protection: a frame larger than a page, or of a size known only at run time,
+#   is probed page by page as it grows, so that it cannot jump over the guard page into other
+#   memory. No function of the program has such a frame today (hardening-check then says
+#   "unknown": it recognises the flag only by the probes), so it guards what comes.
+# - -fcf-protection: the program's code marked for the processor's control-flow checks (an
+#   endbr64 where an indirect call or jump may land, which the kernels' loops never are: their
+#   instructions are the same with it, bar the padding between functions) and for shadow
+#   stacks. The linker marks a program so only when every object in it is marked, and three of
+#   Debian 12's C start files (Scrt1.o, crti.o and crtn.o of glibc, built without it) are not,
+#   so the linker is told to mark the program (-z ibt -z shstk). Debian 12's glibc enables
+#   neither check, whatever the marking says, and Linux has no indirect-branch tracking for
+#   programs, so the marking changes nothing there; it says what the program's own code is.
 #
 # Only a build that may be packaged takes them: the sanitizer and fuzz builds carry their own
 # instrumentation, and a Debug build would lose its -O0 to Debian's -O2 (FORTIFY needs an
@@ -35,16 +49,18 @@ else()
             execute_process(
                 COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
                         "DEB_CPPFLAGS_MAINT_APPEND=-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3"
+                        "DEB_CXXFLAGS_MAINT_APPEND=-fstack-clash-protection -fcf-protection"
+                        "DEB_LDFLAGS_MAINT_APPEND=-Wl,-z,ibt -Wl,-z,shstk"
                         ${DPKG_BUILDFLAGS} --get ${kind}
                 WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                 OUTPUT_VARIABLE debian_${kind} OUTPUT_STRIP_TRAILING_WHITESPACE
                 COMMAND_ERROR_IS_FATAL ANY)
         endforeach()
-        # Debian's -g puts the build folder's path into the debugging information, and through
-        # it into the build id that the stripped program keeps: the build folder is mapped too,
-        # so that two builds give the same program wherever they are made, as long as each
-        # build folder lies alike towards its sources (moc's output names the headers by a
-        # path relative to the build folder).
+        # Debian's -g puts the source and build folders' paths into the debugging information,
+        # and through it into the build id that the stripped program keeps: the build folder is
+        # mapped too, so that two builds of the same sources give the same program wherever
+        # each lies (moc's output names its headers through the include root, not by a path
+        # from the build folder to the sources: window/CMakeLists.txt).
         string(PREPEND CMAKE_CXX_FLAGS "${debian_CPPFLAGS} ${debian_CXXFLAGS} "
                                        "-ffile-prefix-map=${CMAKE_BINARY_DIR}=. ")
         foreach(kind IN ITEMS EXE SHARED MODULE)

@@ -27,3 +27,10 @@ if(NOT CPACK_PRIMES_DEBIAN_FLAGS_MISSING STREQUAL "")
                         "the one that ./run makes: with dpkg-dev installed, configure this "
                         "build again and rebuild it.")
 endif()
+
+# CPack gives each file of the package, and the archives that hold them, the time in
+# SOURCE_DATE_EPOCH when it is set, and otherwise the files' own times: the sources' date
+# (cmake/source_date.cmake), unless whoever runs cpack sets one.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT CPACK_PRIMES_SOURCE_DATE_EPOCH STREQUAL "")
+    set(ENV{SOURCE_DATE_EPOCH} ${CPACK_PRIMES_SOURCE_DATE_EPOCH})
+endif()
