@@ -17,6 +17,9 @@ set(CPACK_PACKAGE_HOMEPAGE_URL https://primesinrange.github.io/)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "list the prime numbers between two whole numbers")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The folders that the install makes take Debian's mode, whatever the umask of the build.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # Debian ships binaries without their debugging information (and without the sections that
 # dh_strip removes: see the install rule of the program).
 set(CPACK_STRIP_FILES ON)

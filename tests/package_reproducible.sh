@@ -47,6 +47,7 @@ copy_sources() {
 build() {
     local sources=$1 build=$2
     echo "building $sources in $build at $(date -u +%T) (umask $(umask), TZ=${TZ:-unset})"
+    mkdir -p "$(dirname "$build")"
     if ! { "$sources/tools/build_program.sh" "$build" &&
         cmake --build "$build" --target package; } >"$build.log" 2>&1; then
         tail -n 40 "$build.log" >&2
