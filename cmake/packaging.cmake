@@ -43,6 +43,12 @@ list(JOIN PRIMES_RUNTIME_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)  # Qt's Wayland platform, for sessions without X
 
 include(CPack)
+# CPack gives the three members of the .deb the modes that the umask gives the files it writes:
+# the package target runs it under Debian's umask (as dpkg-buildpackage does), so that a build
+# under another umask gives the same package. The launcher is put before each custom command in
+# the shell line that runs it, in every folder that sets no launcher of its own (window/ sets
+# one for the resource compiler): the package target is the root folder's.
+set_property(DIRECTORY PROPERTY RULE_LAUNCH_CUSTOM "umask 022 &&")
 
 # What the package's own tests look for (tests/package.cmake).
 execute_process(COMMAND dpkg --print-architecture
