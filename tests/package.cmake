@@ -60,6 +60,12 @@ add_test(NAME Package.Lintian COMMAND ${checks} lintian ${deb})
 add_test(NAME Package.Files
     COMMAND ${checks} files ${deb} ${PRIMES_COMMAND} ${PRIMES_APP_ID} ${PRIMES_ICON_SIZES})
 add_test(NAME Package.Unpacks COMMAND ${checks} unpack ${deb} ${unpacked} ${PRIMES_COMMAND})
+# Two copies of the sources built apart, in other folders and at other times, give the same
+# package: two builds of the program of their own.
+add_test(NAME Package.SameFromTheSameSources
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package_reproducible.sh ${package_dir}/reproducible
+            ${PRIMES_DEB_FILE})
+set_tests_properties(Package.SameFromTheSameSources PROPERTIES TIMEOUT 1800)
 set_tests_properties(Package.Builds PROPERTIES FIXTURES_SETUP primes_deb)
 set_tests_properties(Package.ControlFields Package.Lintian Package.Files Package.Unpacks
     PROPERTIES FIXTURES_REQUIRED primes_deb)
@@ -68,7 +74,8 @@ set_tests_properties(Package.Unpacks PROPERTIES FIXTURES_SETUP primes_unpacked)
 # The unpacked tree as a software centre reads it: the metainfo, and the desktop entry it names.
 add_test(NAME Package.UnpackedTreeValidates
     COMMAND ${APPSTREAMCLI} validate-tree --no-net --pedantic ${unpacked})
-add_test(NAME Package.ProgramHardened COMMAND ${checks} hardening ${unpacked} ${PRIMES_COMMAND})
+add_test(NAME Package.ProgramHardened
+    COMMAND ${checks} hardening ${unpacked} ${PRIMES_COMMAND} $<TARGET_FILE:primes>)
 add_test(NAME Package.ProgramEmbedsNoFontOrTranslation
     COMMAND ${checks} nothing_embedded ${unpacked} ${PRIMES_COMMAND})
 add_test(NAME Package.CopyrightMachineReadable

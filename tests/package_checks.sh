@@ -8,7 +8,7 @@
 #   package_checks.sh lintian DEB
 #   package_checks.sh files DEB COMMAND APP_ID ICON_SIZE...
 #   package_checks.sh unpack DEB FOLDER COMMAND
-#   package_checks.sh hardening FOLDER COMMAND
+#   package_checks.sh hardening FOLDER COMMAND BUILT
 #   package_checks.sh nothing_embedded FOLDER COMMAND
 #   package_checks.sh copyright FOLDER COMMAND METAINFO
 #   package_checks.sh changelog FOLDER COMMAND VERSION
@@ -139,15 +139,34 @@ unpack() {
     file "$program" | grep -q ', stripped' || fail "$program keeps its symbols"
 }
 
-# hardening FOLDER COMMAND: hardening-check (devscripts) finds each of Debian's hardening
-# features in the unpacked program.
+# hardening FOLDER COMMAND BUILT: hardening-check (devscripts) passes on the unpacked program
+# and finds each of Debian's hardening features in it, and the marking for control-flow checks.
+# Stack clash protection shows only in the probes of a frame larger than a page or of a size
+# known at run time, and the program has no such frame (hardening-check then says "unknown"):
+# that each of its compilation units was compiled with it, and with -fcf-protection, is read
+# from the options that GCC records in the debugging information of BUILT, the program as it was
+# built, before it was stripped for the package.
 hardening() {
-    local program=$1/usr/bin/$2 report feature
-    report=$(hardening-check "$program") || true
+    local program=$1/usr/bin/$2 built=$3 report feature status=0
+    report=$(hardening-check "$program") || status=$?
     echo "$report"
+    [ "$status" -eq 0 ] || fail "hardening-check exits with status $status"
     for feature in "Position Independent Executable" "Stack protected" \
-        "Fortify Source functions" "Read-only relocations" "Immediate binding"; do
+        "Fortify Source functions" "Read-only relocations" "Immediate binding" \
+        "Control flow integrity"; do
         grep -q "^ $feature: yes" <<<"$report" || fail "hardening-check: $feature is not yes"
+    done
+    grep -Eq "^ Stack clash protection: (yes|unknown)" <<<"$report" ||
+        fail "hardening-check: Stack clash protection is neither yes nor unknown"
+
+    local producers
+    producers=$(readelf --debug-dump=info --dwarf-depth=1 "$built" |
+        sed -nE 's/^.*DW_AT_producer +: (\([^)]*\): )?(GNU C.*)$/\2/p')
+    [ -n "$producers" ] || fail "$built names no compiler"
+    echo "$(wc -l <<<"$producers") compilation units in $built"
+    for feature in -fstack-clash-protection -fcf-protection=full; do
+        ! grep -v -- " $feature\( \|\$\)" <<<"$producers" ||
+            fail "compilation units of $built built without $feature"
     done
 }
 

@@ -83,6 +83,8 @@ hint() {
         mkdir -p "$work/$side/data"
         (cd "$work/$side" && ar x "$(realpath "${!side}")")
     done
+    # The members' headers: modes and times.
+    diff <(ar tv "$a") <(ar tv "$b") || true
     for member in $(ar t "$a"); do
         cmp -s "$work/a/$member" "$work/b/$member" || echo "member $member differs"
     done
