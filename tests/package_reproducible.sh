@@ -14,6 +14,9 @@
 # without git, inside the checkout's own tree, must take the changelog's date.
 #
 #   package_reproducible.sh FOLDER DEB_NAME
+#
+# DEB_NAME is the file that the package target writes, COMMAND_VERSION_ARCH.deb, whose program
+# is usr/bin/COMMAND.
 set -euo pipefail
 folder=$1 deb_name=$2
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -136,7 +139,7 @@ dpkg-deb -x "$a" "$folder/unpacked"
 import sys
 stamp = (int(sys.argv[2]) * 1000).to_bytes(8, "big")
 sys.exit(stamp not in open(sys.argv[1], "rb").read())' \
-    "$folder/unpacked/usr/bin/primes-in-range" "$date_epoch" ||
+    "$folder/unpacked/usr/bin/${deb_name%%_*}" "$date_epoch" ||
     fail "the program's resources do not carry the sources' date"
 
 # Without git, inside the checkout's own tree, the sources' date is the changelog's.
