@@ -306,9 +306,11 @@ void frm::Command1_Click() {
     }
     // The busy cursor for the whole command, the emptied list at once, then the progress and
     // the lines found so far at the listing's pace.
-    runWork([this] { ::Command1_Click(*this); });
-    // The lines since the last showing; the event loop draws them once the command returns.
-    results_->announceRows();
+    runWork([this] {
+        ::Command1_Click(*this);
+        // The lines since the last showing; the event loop draws them once the command returns.
+        results_->announceRows();
+    });
 }
 
 void frm::saveLines(const QString& path) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QFrame>
+#include <QPainter>
 
 namespace {
 
@@ -38,4 +39,30 @@ void ProgressStrip::showProgress(double share, const QString& text) {
         show();
     }
     repaint();
+}
+
+void ProgressStrip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QPalette& colours = palette();
+    const QRect all = rect();
+    painter.fillRect(all, colours.brush(QPalette::Base));
+    painter.fillRect(QRect(all.left(), all.top(), all.width(), 1), colours.brush(QPalette::Mid));
+
+    const QRect bar(all.left(), all.bottom() + 1 - kBarHeight, all.width(), kBarHeight);
+    QColor track = colours.color(QPalette::Highlight);
+    track.setAlphaF(0.25F);
+    painter.fillRect(bar, track);
+    const int filled =
+        static_cast<int>(std::lround(static_cast<double>(bar.width()) * (value() - minimum()) /
+                                     std::max(1, maximum() - minimum())));
+    // Filled from the start of the reading direction: the right end in a right-to-left window.
+    const QRect done = isRightToLeft()
+                           ? QRect(bar.right() + 1 - filled, bar.top(), filled, bar.height())
+                           : QRect(bar.left(), bar.top(), filled, bar.height());
+    painter.fillRect(done, colours.brush(QPalette::Highlight));
+
+    const QRect line(all.left() + 2, all.top() + 1, all.width() - 4, bar.top() - all.top() - 1);
+    painter.setPen(colours.color(QPalette::Text));
+    painter.drawText(line, Qt::AlignCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideMiddle, line.width()));
 }
