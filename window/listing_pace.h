@@ -11,7 +11,7 @@ class ListingPace {
   public:
     // How often the events are handled: often enough that a screen reader's call, the desktop's
     // ping and the close box are answered well within a tenth of a second.
-    static constexpr std::chrono::milliseconds kEventInterval{40};
+    static constexpr std::chrono::milliseconds kEventInterval{20};
 
     // How often the progress and the lines found so far are shown: five times a second.
     static constexpr std::chrono::milliseconds kShowInterval{200};
