@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QAccessible>
@@ -291,7 +292,7 @@ TEST_F(Work, CopyAndCopyAllPutTheLinesOnTheClipboard) {
 // holds.
 class ReadOnlyFolder {
   public:
-    explicit ReadOnlyFolder(const QString& path) : path_(path) {
+    explicit ReadOnlyFolder(QString path) : path_(std::move(path)) {
         QFile::setPermissions(path_, QFile::ReadOwner | QFile::ExeOwner);
         if (geteuid() == 0) {
             immutable_ = SetImmutable(true);
@@ -335,7 +336,7 @@ class Saving : public Work {
 
     // A file in the test's folder holding "old\n".
     QString OldFile(const QString& name) {
-        const QString path = folder_.filePath(name);
+        QString path = folder_.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("old\n");

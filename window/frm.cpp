@@ -271,11 +271,11 @@ bool frm::runWork(const std::function<void()>& work) {
     const InputHold hold;
     // Cleared however the work ends; an exception other than abandonment goes on up.
     struct Ending {
-        frm& window;
+        frm& form_;
         ~Ending() {
-            window.working_ = false;
-            window.progress_->hide();
-            window.pressPending_ = window.Command1->isDown();
+            form_.working_ = false;
+            form_.progress_->hide();
+            form_.pressPending_ = form_.Command1->isDown();
         }
     };
     working_ = true;

@@ -18,6 +18,8 @@ ProgressStrip::ProgressStrip(QWidget* parent) : QProgressBar(parent) {
     setAlignment(Qt::AlignCenter);
     setTextVisible(true);
     setFocusPolicy(Qt::NoFocus);
+    // It paints every pixel of itself, so the list under it is not painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     hide();
 }
 

@@ -22,9 +22,11 @@ class ResultListMenu : public QMenu {
     Q_OBJECT
 
   public:
-    // Lines that «نسخ الكل» copies at most. 10^6 lines, 6.9 MB of text, reach the clipboard in
-    // a fraction of a second and another program in a second or so (`xclip -o`, measured); ten
-    // times that keep the window busy for several seconds and cost a gigabyte in some readers.
+    // Lines that «نسخ الكل» copies at most. Measured under Xvfb (AMD EPYC, Zen 4): 10^6 lines,
+    // 11 MB of text, are made and handed to the clipboard in 0.03 s, read by `xclip -o` in
+    // 0.08 s, and cost 40 MB while they are held; 10^7 lines stop the window for 0.3 s, keep its
+    // event loop waiting up to 80 ms at a time while another program reads them, and cost 440 MB,
+    // and the program that pastes them holds as much again.
     static constexpr std::size_t kCopyAllLimit = 1'000'000;
 
     ResultListMenu(QAbstractItemView& view, const ResultListModel& lines);
