@@ -473,6 +473,24 @@ class X11Window : public testing::Test {
         ASSERT_TRUE(found);
     }
 
+    // Starts the program under a window manager and, once its window is active and drawn,
+    // types 0 into Text1 and `end` into Text2 with the keyboard and the mouse.
+    void StartProgramWithRange(QProcess& program, xcb_window_t& id, const char* end) const {
+        StartProgram(program, id);
+        if (testing::Test::HasFatalFailure()) {
+            return;
+        }
+        ASSERT_TRUE(WaitFor([&] { return x_.ActiveWindow() == id && IsDrawn(x_.Screenshot(id)); }));
+        // Paced as a person types and clicks, so that each reaches the window before the next.
+        const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); };
+        x_.Type("0");
+        pause();
+        x_.Click(id, CentreOf("Text2"));
+        pause();
+        x_.Type(end);
+        pause();
+    }
+
     XClient x_{kDisplay};
 };
 
@@ -711,19 +729,10 @@ TEST_F(X11Window, ProgramAnswersAndClosesDuringAListingOfTheWholeRange) {
     }
     QProcess program;
     xcb_window_t id = XCB_WINDOW_NONE;
-    StartProgram(program, id);
+    StartProgramWithRange(program, id, "2147483647");
     if (HasFatalFailure()) {
         return;
     }
-    ASSERT_TRUE(WaitFor([&] { return x_.ActiveWindow() == id && IsDrawn(x_.Screenshot(id)); }));
-    // Paced as a person types and clicks, so that each reaches the window before the next.
-    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); };
-    x_.Type("0");
-    pause();
-    x_.Click(id, CentreOf("Text2"));
-    pause();
-    x_.Type("2147483647");
-    pause();
     x_.Click(id, CentreOf("Command1"));
 
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -761,18 +770,10 @@ TEST_F(X11Window, ProgramListsOnceForClicksMadeDuringTheListing) {
     }
     QProcess program;
     xcb_window_t id = XCB_WINDOW_NONE;
-    StartProgram(program, id);
+    StartProgramWithRange(program, id, "50000000");
     if (HasFatalFailure()) {
         return;
     }
-    ASSERT_TRUE(WaitFor([&] { return x_.ActiveWindow() == id && IsDrawn(x_.Screenshot(id)); }));
-    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); };
-    x_.Type("0");
-    pause();
-    x_.Click(id, CentreOf("Text2"));
-    pause();
-    x_.Type("50000000");
-    pause();
     const QPoint button = CentreOf("Command1");
     const auto click_and_measure = [&](int more_clicks) {
         const double before = CpuSecondsOnceIdle(program.processId());
