@@ -331,8 +331,10 @@ void frm::saveLines(const QString& path) {
         });
     });
     if (finished && !failure.isEmpty()) {
+        // The path kept left to right inside the Arabic sentence (a bidi isolate), so that
+        // its slashes stay where they are.
         QMessageBox::warning(this, QStringLiteral("حفظ الأعداد الأولية"),
-                             QStringLiteral("تعذر حفظ الملف «%1»:\n%2")
+                             QStringLiteral("تعذر حفظ الملف «\u2066%1\u2069»:\n%2")
                                  .arg(QDir::toNativeSeparators(path), failure));
     }
 }
