@@ -13,9 +13,12 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QEvent>
+#include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QWindow>
 
 #include "prime/listing.h"
@@ -23,6 +26,7 @@
 #include "support/odd_lines.h"
 #include "window/accessibles.h"
 #include "window/frm.h"
+#include "window/result_list_menu.h"
 #include "window/result_list_model.h"
 #include "window/result_list_view.h"
 
@@ -187,6 +191,48 @@ void AccessibleLines(benchmark::State& state) {
     state.counters["bytes/line"] = bytes_per_line;
 }
 
+constexpr int kSavedLines = 100'000'000;
+
+// «حفظ…» of 10^8 lines on the shown window, once a file is chosen: the lines streamed into a
+// temporary file beside the target and renamed, with the progress shown and the events handled
+// as during a listing. "extra_MB" is the most resident memory above the idle window with its
+// lines, sampled at each showing of the progress.
+void SaveLines(benchmark::State& state) {
+    frm window;
+    window.show();
+    QApplication::processEvents();
+    auto* model = qobject_cast<ResultListModel*>(
+        window.findChild<QAbstractItemView*>(QStringLiteral("List1"))->model());
+    support::AppendOddLines(*model, kSavedLines, 1);
+    QApplication::processEvents();
+    auto* strip = window.findChild<QProgressBar*>(QStringLiteral("ListingProgress"));
+    auto* menu = window.findChild<ResultListMenu*>();
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("primes.txt"));
+    long long peak = 0;
+    QObject::connect(strip, &QProgressBar::valueChanged,
+                     [&peak] { peak = std::max(peak, support::ResidentBytes()); });
+    double extra = 0;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(path);
+        const long long idle = support::ResidentBytes();
+        peak = idle;
+        state.ResumeTiming();
+        emit menu->saveRequested(path);
+        state.PauseTiming();
+        peak = std::max(peak, support::ResidentBytes());
+        extra = std::max(extra, static_cast<double>(peak - idle) / 1e6);
+        bytes = QFile(path).size();
+        state.ResumeTiming();
+    }
+    QFile::remove(path);
+    state.counters["lines"] = kSavedLines;
+    state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["extra_MB"] = extra;
+}
+
 }  // namespace
 
 WindowBenchmarks::WindowBenchmarks(int& argc, char** argv) {
@@ -205,6 +251,9 @@ WindowBenchmarks::WindowBenchmarks(int& argc, char** argv) {
         ->Iterations(7);
     benchmark::RegisterBenchmark("window/paint/List1 viewport", PaintListViewport)
         ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("window/save/10^8", SaveLines)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
     benchmark::RegisterBenchmark("window/accessible/10^7 lines, one at random", AccessibleLines)
         ->Unit(benchmark::kMicrosecond)
         ->Iterations(100000);
@@ -246,6 +295,14 @@ void PrintWindowSummary(const std::vector<benchmark::BenchmarkReporter::Run>& ru
         std::printf("List1's full viewport (%.0fx%.0f px) painted in %.1f us\n",
                     run.counters.at("width").value, run.counters.at("height").value,
                     seconds(run) * 1e6);
+    }
+    if (const auto found = by_name.find("window/save/10^8"); found != by_name.end()) {
+        const auto& run = *found->second;
+        std::printf(
+            "saving %.0f lines (%.0f MB): %.2f s, %.1f ns a line, at most %.1f MB resident "
+            "above the idle window\n",
+            run.counters.at("lines").value, run.counters.at("file_MB").value, seconds(run),
+            seconds(run) * 1e9 / run.counters.at("lines").value, run.counters.at("extra_MB").value);
     }
     if (const auto found = by_name.find("window/accessible/10^7 lines, one at random");
         found != by_name.end()) {

@@ -27,6 +27,9 @@ class RecordingForm : public ProcessForm {
         log.emplace_back("clear");
         lines.clear();
     }
+    void listingStarts(prime::Range range) override {
+        log.push_back("list " + std::to_string(range.start) + ".." + std::to_string(range.end));
+    }
     void appendLine(prime::ItemText line) override {
         log.push_back("append " + line.text());
         lines.push_back(line.text());
@@ -45,11 +48,11 @@ class ProcessCommand : public testing::Test {
     RecordingForm form_;
 };
 
-TEST_F(ProcessCommand, ClearsThenReadsStartThenEndThenAppendsInOrder) {
+TEST_F(ProcessCommand, ClearsThenReadsStartThenEndThenTellsTheRangeThenAppendsInOrder) {
     Click("10", "30");
-    const std::vector<std::string> expected = {"clear",     "read start", "read end",
-                                               "append 11", "append 13",  "append 17",
-                                               "append 19", "append 23",  "append 29"};
+    const std::vector<std::string> expected = {
+        "clear",     "read start", "read end",  "list 10..30", "append 11",
+        "append 13", "append 17",  "append 19", "append 23",   "append 29"};
     EXPECT_EQ(form_.log, expected);
 }
 
@@ -73,6 +76,8 @@ TEST_F(ProcessCommand, AcceptedRangeWithoutPrimesEmptiesTheList) {
     Click("10", "30");
     Click("0", "1");
     EXPECT_TRUE(form_.lines.empty());
+    EXPECT_EQ(form_.log,
+              (std::vector<std::string>{"clear", "read start", "read end", "list 0..1"}));
 }
 
 }  // namespace

@@ -468,6 +468,13 @@ TEST_F(Window, LongListingShowsTheBusyCursorAndTheLinesFoundSoFar) {
     ASSERT_GE(seen.size(), 3U);
     const QWidget* viewport = List()->viewport();
     const QRect rows(viewport->mapTo(&window_, QPoint(0, 0)), viewport->size());
+    // During the listing the progress strip covers the list's lower edge; the rows above it
+    // show as they do once the listing has ended.
+    const QWidget* strip = Control<QWidget>("ListingProgress");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_FALSE(strip->isVisible()) << "the progress shows only during a listing";
+    const QRect rows_above = rows.adjusted(0, 0, 0, strip->y() - rows.bottom() - 1);
+    ASSERT_GT(rows_above.height(), rows.height() / 2);
     const QRect bar(List()->verticalScrollBar()->mapTo(&window_, QPoint(0, 0)),
                     List()->verticalScrollBar()->size());
     for (std::size_t k = 0; k < seen.size(); ++k) {
@@ -490,7 +497,7 @@ TEST_F(Window, LongListingShowsTheBusyCursorAndTheLinesFoundSoFar) {
             EXPECT_GT(progress.rows_before, seen[k - 1].rows_before);
             // The first lines of this listing, as the window shows them once it has ended, and
             // the scroll bar that an earlier listing of six lines did not have.
-            EXPECT_TRUE(progress.screen.copy(rows) == after.copy(rows));
+            EXPECT_TRUE(progress.screen.copy(rows_above) == after.copy(rows_above));
             EXPECT_FALSE(progress.screen.copy(bar) == before.copy(bar));
         }
     }

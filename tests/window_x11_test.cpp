@@ -8,6 +8,7 @@
 // one under openbox, say); ./test starts them with tests/x_session.sh. Every property is read,
 // and every key typed (XTEST), on a connection of this test's own, not Qt's.
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,11 +16,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
@@ -33,7 +36,10 @@
 #include <xcb/xfixes.h>
 #include <xcb/xtest.h>
 
+#include <unistd.h>
+
 #include "window/frm.h"
+#include "window/result_list_model.h"
 
 namespace {
 
@@ -242,6 +248,57 @@ class XClient {
         return image;
     }
 
+    // Clicks the left button at a point of a window, as a mouse does (XTEST).
+    void Click(xcb_window_t window, QPoint point) const {
+        MovePointer(window, point);
+        for (const int event : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE}) {
+            xcb_test_fake_input(connection_, static_cast<std::uint8_t>(event), 1, XCB_CURRENT_TIME,
+                                XCB_WINDOW_NONE, 0, 0, 0);
+        }
+        xcb_flush(connection_);
+    }
+
+    // Sends the window _NET_WM_PING as a window manager does and returns the seconds until the
+    // answer comes back on the root window, or a negative number when none came within 5 s.
+    double Ping(xcb_window_t window) const {
+        // Qt sends the answer for clients selecting StructureNotify on the root window.
+        const std::uint32_t listen =
+            XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, Root(), XCB_CW_EVENT_MASK, &listen);
+        const xcb_atom_t protocols = Atom("WM_PROTOCOLS");
+        const xcb_atom_t ping = Atom("_NET_WM_PING");
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = protocols;
+        event.data.data32[0] = ping;
+        event.data.data32[1] = 4242;  // the timestamp that the answer carries back
+        event.data.data32[2] = window;
+        xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(connection_);
+        QElapsedTimer timer;
+        timer.start();
+        double answered = -1;
+        while (answered < 0 && timer.elapsed() < 5000) {
+            while (auto* received = xcb_poll_for_event(connection_)) {
+                const auto* message = reinterpret_cast<xcb_client_message_event_t*>(received);
+                if ((received->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
+                    message->type == protocols && message->data.data32[0] == ping &&
+                    message->data.data32[1] == 4242 && message->data.data32[2] == window) {
+                    answered = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+                }
+                std::free(received);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const std::uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+        xcb_change_window_attributes(connection_, Root(), XCB_CW_EVENT_MASK, &none);
+        xcb_flush(connection_);
+        return answered;
+    }
+
     // Asks the window to close: through the window manager when one runs, as a pager or a
     // taskbar asks it (_NET_CLOSE_WINDOW; the manager then sends WM_DELETE_WINDOW), else as a
     // manager's close box does.
@@ -332,6 +389,45 @@ void Save(const QImage& image, const char* name) {
     std::printf("screenshot: %s\n", qPrintable(path));
 }
 
+// Where a control of the window lies in it, read from a window made for the purpose: the
+// program's window has the same layout.
+QPoint CentreOf(const char* name) {
+    const frm layout;
+    const auto* control = layout.findChild<QWidget*>(QLatin1String(name));
+    return control != nullptr ? control->geometry().center() : QPoint();
+}
+
+// The processor time that a process has used, in seconds (/proc/PID/stat: utime and stime).
+double CpuSeconds(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray line = stat.readAll();
+    // The fields after the command's name, which is in parentheses and may hold blanks.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) {
+        return -1;
+    }
+    return static_cast<double>(fields[11].toLongLong() + fields[12].toLongLong()) /
+           static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Waits until the process has used no processor time for half a second, and returns the time
+// it has used.
+double CpuSecondsOnceIdle(qint64 pid) {
+    double before = CpuSeconds(pid);
+    for (int k = 0; k < 600; ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const double now = CpuSeconds(pid);
+        if (now == before) {
+            return now;
+        }
+        before = now;
+    }
+    return -1;
+}
+
 class X11Window : public testing::Test {
   protected:
     void SetUp() override {
@@ -347,6 +443,52 @@ class X11Window : public testing::Test {
             ASSERT_TRUE(WaitFor([this] { return x_.TopLevels().empty(); }))
                 << "the manager still manages the windows of an earlier test";
         }
+    }
+
+    // Starts the program on the test's X server and finds its top-level window: its process, its
+    // class (instance and class both the command's name), and mapped.
+    void StartProgram(QProcess& program, xcb_window_t& id) const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(kDisplay));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        std::printf("program: %s\n", qPrintable(ProgramPath()));
+        program.start(ProgramPath(), {});
+        ASSERT_TRUE(program.waitForStarted()) << ProgramPath().toStdString();
+        const std::string command = QFileInfo(ProgramPath()).fileName().toStdString();
+        const std::string window_class = command + '\0' + command + '\0';
+        const bool found = WaitFor([&] {
+            for (const xcb_window_t candidate : x_.TopLevels()) {
+                const std::vector<std::uint32_t> pid = x_.Values(candidate, "_NET_WM_PID");
+                if (pid.size() == 1 && pid[0] == static_cast<std::uint32_t>(program.processId()) &&
+                    x_.Bytes(candidate, "WM_CLASS") == window_class &&
+                    x_.MapState(candidate) == XCB_MAP_STATE_VIEWABLE) {
+                    id = candidate;
+                    return true;
+                }
+            }
+            return false;
+        });
+        ASSERT_TRUE(found);
+    }
+
+    // Starts the program under a window manager and, once its window is active and drawn,
+    // types 0 into Text1 and `end` into Text2 with the keyboard and the mouse.
+    void StartProgramWithRange(QProcess& program, xcb_window_t& id, const char* end) const {
+        StartProgram(program, id);
+        if (testing::Test::HasFatalFailure()) {
+            return;
+        }
+        ASSERT_TRUE(WaitFor([&] { return x_.ActiveWindow() == id && IsDrawn(x_.Screenshot(id)); }));
+        // Paced as a person types and clicks, so that each reaches the window before the next.
+        const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); };
+        x_.Type("0");
+        pause();
+        x_.Click(id, CentreOf("Text2"));
+        pause();
+        x_.Type(end);
+        pause();
     }
 
     XClient x_{kDisplay};
@@ -431,7 +573,12 @@ TEST_F(X11Window, LongListingShowsTheBusyCursorAndTheLinesOnTheServer) {
     // The first telling finds the emptied list on the server; at least one more finds lines.
     ASSERT_GE(seen.size(), 2U);
     const QWidget* rows = view->viewport();
-    const QRect area(rows->mapTo(&window, QPoint(0, 0)), rows->size());
+    // The rows above the progress strip, which covers the list's lower edge during the listing.
+    const QWidget* strip = window.findChild<QWidget*>(QStringLiteral("ListingProgress"));
+    ASSERT_NE(strip, nullptr);
+    const QRect area(rows->mapTo(&window, QPoint(0, 0)),
+                     QSize(rows->width(), strip->y() - rows->mapTo(&window, QPoint(0, 0)).y()));
+    ASSERT_GT(area.height(), rows->height() / 2);
     for (std::size_t k = 0; k < seen.size(); ++k) {
         SCOPED_TRACE(k);
         EXPECT_NE(seen[k].cursor, before) << "no busy cursor on the server";
@@ -442,6 +589,25 @@ TEST_F(X11Window, LongListingShowsTheBusyCursorAndTheLinesOnTheServer) {
         }
     }
     Save(seen.back().screen, "listing.png");
+
+    // The list as it shows the same lines without a listing having run in it: nothing is left of
+    // what the listing showed meanwhile, and the list is at its first line.
+    EXPECT_FALSE(window.findChild<QWidget*>(QStringLiteral("ListingProgress"))->isVisible());
+    frm reference;
+    reference.show();
+    auto* reference_view = reference.findChild<QAbstractItemView*>(QStringLiteral("List1"));
+    auto* lines = qobject_cast<ResultListModel*>(reference_view->model());
+    ASSERT_NE(lines, nullptr);
+    const QAbstractItemModel* listed = view->model();
+    for (int row = 0; row < listed->rowCount(); ++row) {
+        lines->append(prime::ItemText(listed->index(row, 0).data().toInt()));
+    }
+    lines->announceRows();
+    ASSERT_TRUE(WaitFor([&] { return reference.isVisible(); }));
+    QApplication::processEvents();
+    const QRect list = view->geometry();
+    EXPECT_TRUE(reference.grab().toImage().convertToFormat(QImage::Format_RGB32).copy(list) ==
+                expected.copy(list));
 }
 
 // Under a window manager, the window as it opens: active, with the focus in the start box, so
@@ -467,33 +633,11 @@ TEST_F(X11Window, OpensActiveAndTypingLandsInTheStartBox) {
 
 TEST_F(X11Window, ProgramWindowHintsAndClosing) {
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(kDisplay));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    std::printf("program: %s\n", qPrintable(ProgramPath()));
-    program.start(ProgramPath(), {});
-    ASSERT_TRUE(program.waitForStarted()) << ProgramPath().toStdString();
-
-    // The program's top-level window: its process, its class (instance and class both the
-    // command's name), and mapped.
-    const std::string command = QFileInfo(ProgramPath()).fileName().toStdString();
-    const std::string window_class = command + '\0' + command + '\0';
     xcb_window_t id = XCB_WINDOW_NONE;
-    const bool found = WaitFor([&] {
-        for (const xcb_window_t candidate : x_.TopLevels()) {
-            const std::vector<std::uint32_t> pid = x_.Values(candidate, "_NET_WM_PID");
-            if (pid.size() == 1 && pid[0] == static_cast<std::uint32_t>(program.processId()) &&
-                x_.Bytes(candidate, "WM_CLASS") == window_class &&
-                x_.MapState(candidate) == XCB_MAP_STATE_VIEWABLE) {
-                id = candidate;
-                return true;
-            }
-        }
-        return false;
-    });
-    ASSERT_TRUE(found);
+    StartProgram(program, id);
+    if (HasFatalFailure()) {
+        return;
+    }
 
     EXPECT_EQ(QString::fromStdString(x_.Bytes(id, "_NET_WM_NAME")), kTitle);
     EXPECT_EQ(x_.Size(id), QSize(312, 264));
@@ -573,6 +717,82 @@ TEST_F(X11Window, ProgramWindowHintsAndClosing) {
     x_.RequestClose(id);
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+// Under a window manager, a listing of the whole Bound range: the window shows its progress
+// moving on, answers the manager's ping within a second, and its close ends the program within
+// half a second with status 0, the listing far from done.
+TEST_F(X11Window, ProgramAnswersAndClosesDuringAListingOfTheWholeRange) {
+    if (x_.Manager().empty()) {
+        GTEST_SKIP() << "the ping and the close box come from a window manager";
+    }
+    QProcess program;
+    xcb_window_t id = XCB_WINDOW_NONE;
+    StartProgramWithRange(program, id, "2147483647");
+    if (HasFatalFailure()) {
+        return;
+    }
+    x_.Click(id, CentreOf("Command1"));
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const QImage first = x_.Screenshot(id);
+    Save(first, "whole-range-listing-first.png");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const QImage second = x_.Screenshot(id);
+    ASSERT_TRUE(IsDrawn(first));
+    EXPECT_FALSE(first == second) << "the window shows the listing moving on";
+    Save(second, "whole-range-listing.png");
+
+    const double ping = x_.Ping(id);
+    std::printf("ping answered after %.3f s\n", ping);
+    EXPECT_GE(ping, 0.0) << "no answer to _NET_WM_PING";
+    EXPECT_LT(ping, 1.0);
+
+    ASSERT_EQ(program.state(), QProcess::Running);
+    QElapsedTimer closing;
+    closing.start();
+    x_.RequestClose(id);
+    ASSERT_TRUE(program.waitForFinished(10000));
+    const double closed = static_cast<double>(closing.nsecsElapsed()) / 1e9;
+    std::printf("ended %.3f s after the close\n", closed);
+    EXPECT_LT(closed, 0.5);
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+// Under a window manager, which hands the clicks to the window as a desktop does: two more
+// clicks of «معالجة» during a listing of a few seconds cost no more processor time than the one
+// click alone (listed again, they would cost three times as much).
+TEST_F(X11Window, ProgramListsOnceForClicksMadeDuringTheListing) {
+    if (x_.Manager().empty()) {
+        GTEST_SKIP() << "without a window manager the window takes no clicks as on a desktop";
+    }
+    QProcess program;
+    xcb_window_t id = XCB_WINDOW_NONE;
+    StartProgramWithRange(program, id, "50000000");
+    if (HasFatalFailure()) {
+        return;
+    }
+    const QPoint button = CentreOf("Command1");
+    const auto click_and_measure = [&](int more_clicks) {
+        const double before = CpuSecondsOnceIdle(program.processId());
+        x_.Click(id, button);
+        for (int k = 0; k < more_clicks; ++k) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            x_.Click(id, button);
+        }
+        return CpuSecondsOnceIdle(program.processId()) - before;
+    };
+    click_and_measure(0);  // warm-up: the first listing also fills the caches and the heap
+    const double one = click_and_measure(0);
+    const double three = click_and_measure(2);
+    std::printf("one click: %.2f s of processor time; with two more during it: %.2f s\n", one,
+                three);
+    ASSERT_GT(one, 2.0) << "the listing is over before the clicks";
+    EXPECT_LT(three, 1.3 * one);
+    x_.RequestClose(id);
+    ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitCode(), 0);
 }
 

@@ -1,27 +1,38 @@
 #include "window/frm.h"
 
 #include <cmath>
+#include <utility>
 
-#include <QBackingStore>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
 #include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
-#include <QWindow>
 
 #include "window/busy_cursor.h"
 #include "window/entry_box.h"
+#include "window/input_hold.h"
 #include "window/picture_box.h"
+#include "window/progress_strip.h"
 #include "window/result_line_delegate.h"
+#include "window/result_list_menu.h"
 #include "window/result_list_model.h"
 #include "window/result_list_view.h"
+#include "window/result_saver.h"
 #include "window/system_resources.h"
 #include "window/x11_connection.h"
 
 namespace {
+
+// Thrown from inside a listing or a save once the window has been closed, and caught where the
+// work began: the listing's kernels and the saver hold nothing but what their destructors free.
+struct WorkAbandoned {};
 
 // Lengths of the form are in twips. 15 twips make one device-independent pixel (96 dpi), and
 // every length here divides exactly. Rectangles are never mirrored for right-to-left reading:
@@ -174,6 +185,15 @@ frm::frm(QWidget* parent)
     Picture1->setPicture(QPixmap(QStringLiteral(":/images/banner.jpg")));
     Picture1->setFocusPolicy(Qt::StrongFocus);
 
+    progress_ = new ProgressStrip(this);
+    progress_->setObjectName(QStringLiteral("ListingProgress"));
+    progress_->setAccessibleDescription(QStringLiteral("تقدم العمل"));
+    progress_->placeOver(*List1);
+
+    listMenu_ = new ResultListMenu(*List1, *results_);
+    connect(List1, &ResultListView::menuRequested, listMenu_, &ResultListMenu::popupAt);
+    connect(listMenu_, &ResultListMenu::saveRequested, this, &frm::saveLines);
+
     setTabOrder(Text1, Text2);
     setTabOrder(Text2, List1);
     setTabOrder(List1, Command1);
@@ -199,40 +219,122 @@ std::string frm::endText() const {
 
 void frm::clearList() {
     results_->clear();
-    // Drawn at once: the command handles no events until it ends, and a long listing must not
-    // go on showing the lines of the click before.
+    // Drawn at once: the command handles no events before its first lines, and a long listing
+    // must not go on showing the lines of the click before.
     List1->repaint();
     X11Connection::sendQueued();
+}
+
+void frm::listingStarts(prime::Range range) {
+    listed_ = range;
 }
 
 void frm::appendLine(prime::ItemText line) {
     results_->append(line);
-    if (pace_.lineFound()) {
-        showLinesFoundSoFar();
+    if (pace_.step()) {
+        keepAnswering(true, listingShare(), results_->storedCount());
     }
 }
 
-void frm::showLinesFoundSoFar() {
-    // The list learns of the lines found so far and is painted on the spot, scroll bar included.
-    // Nothing else of the window changes while the command runs, and an entry box holding a long
-    // text is slow to paint (Qt shapes the whole line each time), so the rest is not painted
-    // again; but the whole window is sent again from its backing store, so that what was
-    // uncovered or moved on screen meanwhile shows again.
-    results_->announceRows();
-    List1->repaint();
-    if (QBackingStore* store = backingStore(); store != nullptr && windowHandle() != nullptr) {
-        store->flush(QRegion(rect()), windowHandle());
+double frm::listingShare() const {
+    if (results_->storedCount() == 0) {
+        return 0;
     }
+    const double done = static_cast<double>(results_->lastStored().value()) - listed_.start + 1;
+    return done / (static_cast<double>(listed_.end) - listed_.start + 1);
+}
+
+void frm::keepAnswering(bool listing, double share, std::size_t lines) {
+    if (pace_.showDue()) {
+        if (listing) {
+            // The list learns of the lines found so far and is painted on the spot, scroll bar
+            // included.
+            results_->announceRows();
+            List1->repaint();
+        }
+        progress_->showProgress(
+            share, (listing ? QStringLiteral("الأعداد: %1") : QStringLiteral("حفظ: %1"))
+                       .arg(static_cast<qulonglong>(lines)));
+    }
+    // A display lost meanwhile is told in the program's own words, before Qt's event handling
+    // finds it and ends the program in its own.
     X11Connection::sendQueued();
+    // Painting, what was uncovered, the desktop's ping, screen readers and the close box; input
+    // is held off. The close box is a window-system event that Qt counts as input, so no
+    // event type is left out here.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    X11Connection::sendQueued();
+    if (closeRequested_) {
+        throw WorkAbandoned{};
+    }
+}
+
+bool frm::runWork(const std::function<void()>& work) {
+    const BusyCursor busy;
+    const InputHold hold;
+    // Cleared however the work ends; an exception other than abandonment goes on up.
+    struct Ending {
+        frm& form_;
+        ~Ending() {
+            form_.working_ = false;
+            form_.progress_->hide();
+            form_.pressPending_ = form_.Command1->isDown();
+        }
+    };
+    working_ = true;
+    closeRequested_ = false;
+    const Ending ending{*this};
+    pace_.start();
+    try {
+        work();
+    } catch (const WorkAbandoned&) {
+        return false;
+    }
+    return true;
+}
+
+void frm::closeEvent(QCloseEvent* event) {
+    if (working_) {
+        closeRequested_ = true;
+    }
+    QWidget::closeEvent(event);
 }
 
 void frm::Command1_Click() {
-    // The command runs to its end before any event is handled, so the window draws itself while
-    // it lists: the busy cursor for the whole command, the emptied list at once, then the lines
-    // found so far at the listing's pace.
-    const BusyCursor busy;
-    pace_.start();
-    ::Command1_Click(*this);
-    // The lines since the last showing; the event loop draws them once the command returns.
-    results_->announceRows();
+    if (working_ || std::exchange(pressPending_, false)) {
+        // A press of the button by a screen reader during a listing or a save (every other
+        // input is held off): it starts nothing, now or later.
+        QApplication::beep();
+        return;
+    }
+    // The busy cursor for the whole command, the emptied list at once, then the progress and
+    // the lines found so far at the listing's pace.
+    runWork([this] {
+        ::Command1_Click(*this);
+        // The lines since the last showing; the event loop draws them once the command returns.
+        results_->announceRows();
+    });
+}
+
+void frm::saveLines(const QString& path) {
+    if (working_) {
+        return;
+    }
+    const std::size_t total = results_->storedCount();
+    QString failure;
+    const bool finished = runWork([this, &path, total, &failure] {
+        failure = ResultSaver::save(*results_, path, [this, total](std::size_t written) {
+            if (pace_.steps(static_cast<int>(ResultSaver::kLinesPerBlock))) {
+                keepAnswering(false, static_cast<double>(written) / static_cast<double>(total),
+                              written);
+            }
+        });
+    });
+    if (finished && !failure.isEmpty()) {
+        // The path kept left to right inside the Arabic sentence (a bidi isolate), so that
+        // its slashes stay where they are.
+        QMessageBox::warning(this, QStringLiteral("حفظ الأعداد الأولية"),
+                             QStringLiteral("تعذر حفظ الملف «\u2066%1\u2069»:\n%2")
+                                 .arg(QDir::toNativeSeparators(path), failure));
+    }
 }

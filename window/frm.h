@@ -3,6 +3,7 @@
 // heading, a note on the range rules, an edition label and a banner picture.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <QWidget>
@@ -14,12 +15,20 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class PictureBox;
+class ProgressStrip;
+class ResultListMenu;
 class ResultListModel;
 class ResultListView;
 
 // A plain widget rather than a QDialog: a QDialog would run a default button on Enter and close
 // on Escape, and here both keys do nothing. Its window is of dialog type all the same (see the
 // constructor).
+//
+// A listing, and a save of the lines, run on this one thread from the click (or the menu's
+// choice) to their end, never two at once. Meanwhile the window hands the toolkit its events a
+// few dozen times a second, so that it repaints, answers the desktop's ping and screen readers,
+// and shows its progress; what a person types or clicks meanwhile is dropped with the toolkit's
+// beep (window/input_hold.h), and closing the window ends the work and the program.
 class frm : public QWidget, public ProcessForm {
     Q_OBJECT
 
@@ -30,15 +39,33 @@ class frm : public QWidget, public ProcessForm {
     std::string startText() const override;
     std::string endText() const override;
     void clearList() override;
+    void listingStarts(prime::Range range) override;
     void appendLine(prime::ItemText line) override;
+
+  protected:
+    // Closing while a listing or a save runs ends it: the work is abandoned at once.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     // Runs the Process command; bound to Command1's click, the one event handled here.
     void Command1_Click();
 
-    // While the command lists: has the list show the lines found so far, and the window system
-    // what the window holds.
-    void showLinesFoundSoFar();
+    // Saves every line into `path`, showing its progress as a listing does; a failure is told
+    // in a message box that names the file and the reason.
+    void saveLines(const QString& path);
+
+    // Runs a listing or a save: the busy cursor, input held off, the progress strip shown as the
+    // work goes and hidden at its end. False when the work was abandoned because the window was
+    // closed.
+    bool runWork(const std::function<void()>& work);
+
+    // During the work, when the pace says so: the progress (and for a listing the lines found so
+    // far) when due, then the window system's events. Throws to abandon the work once the window
+    // has been closed.
+    void keepAnswering(bool listing, double share, std::size_t lines);
+
+    // The share of the listed range done: up to the last line found.
+    double listingShare() const;
 
     QLabel* Label1;
     QLabel* Label2;
@@ -52,5 +79,14 @@ class frm : public QWidget, public ProcessForm {
     QLabel* Label6;
     PictureBox* Picture1;
     ResultListModel* results_;
+    ProgressStrip* progress_;
+    ResultListMenu* listMenu_;
     ListingPace pace_;
+    prime::Range listed_{0, 1};
+    bool working_ = false;
+    bool closeRequested_ = false;
+    // Set at the end of the work when a screen reader pressed «معالجة» during it: the press
+    // clicks the button a moment later (QAbstractButton::animateClick), and that click is the
+    // press made during the work, which starts nothing.
+    bool pressPending_ = false;
 };

@@ -1,16 +1,26 @@
 #include "window/listing_pace.h"
 
 void ListingPace::start() {
-    next_ = std::chrono::steady_clock::now() + kInterval;
-    linesUntilClockCheck_ = kLinesPerClockCheck;
+    now_ = std::chrono::steady_clock::now();
+    nextEvents_ = now_ + kEventInterval;
+    nextShow_ = now_ + kShowInterval;
+    stepsUntilClockCheck_ = kStepsPerClockCheck;
 }
 
-bool ListingPace::due() {
-    linesUntilClockCheck_ = kLinesPerClockCheck;
-    const auto now = std::chrono::steady_clock::now();
-    if (now < next_) {
+bool ListingPace::eventsDue() {
+    stepsUntilClockCheck_ = kStepsPerClockCheck;
+    now_ = std::chrono::steady_clock::now();
+    if (now_ < nextEvents_) {
         return false;
     }
-    next_ = now + kInterval;
+    nextEvents_ = now_ + kEventInterval;
+    return true;
+}
+
+bool ListingPace::showDue() {
+    if (now_ < nextShow_) {
+        return false;
+    }
+    nextShow_ = now_ + kShowInterval;
     return true;
 }

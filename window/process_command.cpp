@@ -12,6 +12,7 @@ void Command1_Click(ProcessForm& form) {
     if (!range) {
         return;
     }
+    form.listingStarts(*range);
     prime::ListPrimes(range->start, range->end,
                       [&form](prime::ItemText line) { form.appendLine(line); });
 }

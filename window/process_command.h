@@ -18,6 +18,10 @@ class ProcessForm {
     // Removes every line of the result list (List1).
     virtual void clearList() = 0;
 
+    // The range the command is about to list, once it has been read and accepted; the lines that
+    // follow lie in it. Not called for a rejected range.
+    virtual void listingStarts(prime::Range range) = 0;
+
     // Adds one line at the end of the result list; the list shows lines in the order added.
     virtual void appendLine(prime::ItemText line) = 0;
 

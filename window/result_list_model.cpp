@@ -1,5 +1,6 @@
 #include "window/result_list_model.h"
 
+#include <charconv>
 #include <string>
 
 ResultListModel::ResultListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -46,4 +47,18 @@ Qt::ItemFlags ResultListModel::flags(const QModelIndex& index) const {
         return Qt::NoItemFlags;
     }
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+}
+
+void ResultListModel::appendText(std::size_t first, std::size_t count, std::string& text) const {
+    // A Bound has at most ten digits.
+    constexpr std::size_t kLongestLine = 11;
+    const std::size_t start = text.size();
+    text.resize(start + count * kLongestLine);
+    char* out = text.data() + start;
+    char* const end = text.data() + text.size();
+    for (std::size_t k = first; k < first + count; ++k) {
+        out = std::to_chars(out, end, lines_[k].value()).ptr;
+        *out++ = '\n';
+    }
+    text.resize(static_cast<std::size_t>(out - text.data()));
 }

@@ -2,6 +2,8 @@
 // millions a range holds. A line's text is made only when the view asks for it.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <vector>
 
 #include <QAbstractListModel>
@@ -25,6 +27,14 @@ class ResultListModel : public QAbstractListModel {
     // Announces every line stored since the last announceRows() or clear() to the views, in
     // one insertion. Does nothing when there are none.
     void announceRows();
+
+    // Every line stored, announced or not, and the last of them (the list must not be empty).
+    std::size_t storedCount() const { return lines_.size(); }
+    prime::ItemText lastStored() const { return lines_.back(); }
+
+    // Appends the text of the stored lines [first, first + count) to `text`: each line's digits
+    // and '\n', as the lines are copied and saved.
+    void appendText(std::size_t first, std::size_t count, std::string& text) const;
 
     // The announced lines only: a view never sees a row it has not been told of.
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

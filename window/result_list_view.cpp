@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QListView>
 #include <QPaintEvent>
 #include <QPainter>
@@ -345,4 +347,32 @@ void ResultListView::selectionChanged(const QItemSelection& selected,
         tell(deselected, QAccessible::SelectionRemove);
     }
     QAbstractItemView::selectionChanged(selected, deselected);
+}
+
+QPoint ResultListView::keyboardMenuPos() const {
+    const QRect line = visualRect(currentIndex());
+    const QRect shown = viewport()->rect();
+    const QPoint corner = isRightToLeft() ? shown.topRight() : shown.topLeft();
+    const QPoint at =
+        line.isValid() && shown.intersects(line)
+            ? (isRightToLeft() ? line.topRight() : line.topLeft()) + QPoint(0, line.height() / 2)
+            : corner;
+    return viewport()->mapToGlobal(at);
+}
+
+void ResultListView::contextMenuEvent(QContextMenuEvent* event) {
+    emit menuRequested(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                                   : keyboardMenuPos());
+    event->accept();
+}
+
+void ResultListView::keyPressEvent(QKeyEvent* event) {
+    // Shift+F10 is the menu key's stand-in on keyboards without one; Qt makes a context menu
+    // event of the menu key alone.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        emit menuRequested(keyboardMenuPos());
+        event->accept();
+        return;
+    }
+    QAbstractItemView::keyPressEvent(event);
 }

@@ -12,6 +12,9 @@
 // the font, the style or the delegate changes. While the list has the focus, the style's focus
 // frame is drawn along the inside of its viewport, empty or not. Assistive technology reads it
 // as a list of its lines (see result_list_accessible.h).
+//
+// Its context menu is asked for with menuRequested(): by the mouse's right button, the menu key
+// or Shift+F10; from the keyboard the menu comes at the current line, or at the list's top.
 #pragma once
 
 #include <QAbstractItemView>
@@ -26,6 +29,10 @@ class ResultListView : public QAbstractItemView {
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint& point) const override;
     void reset() override;
+
+  signals:
+    // The person asked for the list's context menu, to be shown at `globalPos`.
+    void menuRequested(const QPoint& globalPos);
 
   protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
@@ -43,6 +50,8 @@ class ResultListView : public QAbstractItemView {
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
     // Tell assistive technology of the current line and the selection, as QListView does.
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -50,6 +59,10 @@ class ResultListView : public QAbstractItemView {
                           const QItemSelection& deselected) override;
 
   private:
+    // Where a menu asked for from the keyboard shows: the current line's start (its right end),
+    // or the viewport's top right corner.
+    QPoint keyboardMenuPos() const;
+
     int rows() const;
     // Whether a selected line is highlighted whole, as the style highlights a QListView's.
     bool showsDecorationSelected() const;

@@ -1,0 +1,70 @@
+#include "window/progress_strip.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QFrame>
+#include <QPainter>
+
+namespace {
+
+constexpr int kSteps = 1000;
+
+}  // namespace
+
+ProgressStrip::ProgressStrip(QWidget* parent) : QProgressBar(parent) {
+    setRange(0, kSteps);
+    setValue(0);
+    setAlignment(Qt::AlignCenter);
+    setTextVisible(true);
+    setFocusPolicy(Qt::NoFocus);
+    // It paints every pixel of itself, so the list under it is not painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    hide();
+}
+
+void ProgressStrip::placeOver(const QWidget& list) {
+    const auto* frame = qobject_cast<const QFrame*>(&list);
+    const int edge = frame != nullptr ? frame->frameWidth() : 0;
+    const QRect inside = list.geometry().adjusted(edge, edge, -edge, -edge);
+    setGeometry(inside.left(), inside.bottom() + 1 - kHeight, inside.width(), kHeight);
+    raise();
+}
+
+void ProgressStrip::showProgress(double share, const QString& text) {
+    const int value = static_cast<int>(std::lround(std::clamp(share, 0.0, 1.0) * kSteps));
+    setFormat(text);
+    // Qt's progress-bar accessible gives its value but not its text: the text is its name.
+    setAccessibleName(text);
+    setValue(value);
+    if (!isVisible()) {
+        show();
+    }
+    repaint();
+}
+
+void ProgressStrip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QPalette& colours = palette();
+    const QRect all = rect();
+    painter.fillRect(all, colours.brush(QPalette::Base));
+    painter.fillRect(QRect(all.left(), all.top(), all.width(), 1), colours.brush(QPalette::Mid));
+
+    const QRect bar(all.left(), all.bottom() + 1 - kBarHeight, all.width(), kBarHeight);
+    QColor track = colours.color(QPalette::Highlight);
+    track.setAlphaF(0.25F);
+    painter.fillRect(bar, track);
+    const int filled =
+        static_cast<int>(std::lround(static_cast<double>(bar.width()) * (value() - minimum()) /
+                                     std::max(1, maximum() - minimum())));
+    // Filled from the start of the reading direction: the right end in a right-to-left window.
+    const QRect done = isRightToLeft()
+                           ? QRect(bar.right() + 1 - filled, bar.top(), filled, bar.height())
+                           : QRect(bar.left(), bar.top(), filled, bar.height());
+    painter.fillRect(done, colours.brush(QPalette::Highlight));
+
+    const QRect line(all.left() + 2, all.top() + 1, all.width() - 4, bar.top() - all.top() - 1);
+    painter.setPen(colours.color(QPalette::Text));
+    painter.drawText(line, Qt::AlignCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideMiddle, line.width()));
+}
