@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -44,6 +46,26 @@ EntryBox::EntryBox(QWidget* parent) : QLineEdit(parent) {
     setValidator(new LengthValidator(this));
     connect(this, &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
     connect(this, &QLineEdit::textChanged, this, &EntryBox::updateToolTip);
+}
+
+void EntryBox::initStyleOption(QStyleOptionFrame* option) const {
+    QLineEdit::initStyleOption(option);
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, option, this);
+    const int room = option->rect.height() - 2 * frame;
+    const int line = option->fontMetrics.height();
+    if (line <= room || room <= 0) {
+        return;
+    }
+    QFont fitting = font();
+    const int size = QFontInfo(fitting).pixelSize();
+    for (int pixels = size * room / line; pixels > 0; --pixels) {
+        fitting.setPixelSize(pixels);
+        const QFontMetrics metrics(fitting);
+        if (metrics.height() <= room) {
+            option->fontMetrics = metrics;
+            return;
+        }
+    }
 }
 
 bool EntryBox::admits(const QString& insertion, bool replacingSelection) {

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 
 class QMimeData;
+class QStyleOptionFrame;
 
 class EntryBox : public QLineEdit {
     Q_OBJECT
@@ -28,6 +29,13 @@ class EntryBox : public QLineEdit {
     static constexpr int kMaxLength = 40'000;
 
   protected:
+    // Some styles (adwaita-qt's four) draw a line edit flat, without its frame, when the box is
+    // lower than a line of its font and the frame around it: this box's rectangle and font are
+    // fixed, and a Naskh face's line is much taller than the ink of what the box holds (Amiri at
+    // 24 px: a line of 42 px in a box of 41). The style is given the metrics of the same face at
+    // the largest size whose line fits inside the frame, so that it draws the frame; the text is
+    // still drawn in the box's own font, centred in the box.
+    void initStyleOption(QStyleOptionFrame* option) const override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
