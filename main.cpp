@@ -6,6 +6,7 @@
 #include "window/accessibles.h"
 #include "window/display_choice.h"
 #include "window/frm.h"
+#include "window/wayland_frame.h"
 #include "window/x11_connection.h"
 
 int main(int argc, char* argv[]) {
@@ -32,6 +33,7 @@ int main(int argc, char* argv[]) {
     frm window;
     X11Connection::carryStartupId(window, startupId);
     X11Connection::endWithWindow(window);
+    WaylandFrame::keepNormal(window);
     window.show();
     return QApplication::exec();
 }
