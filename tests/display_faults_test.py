@@ -148,7 +148,7 @@ class DisplayFaults(unittest.TestCase):
                     status = program.wait(limit)
                     self.assert_one_line_exit(program, status, *words)
 
-    def lose_display(self, listing):
+    def lose_display(self, listing, kill_client=False):
         with Xvfb() as server:
             program = Program(clean_environment(DISPLAY=server.display))
             window = window_of(server.display, program)
@@ -174,7 +174,12 @@ class DisplayFaults(unittest.TestCase):
                 time.sleep(0.5)
             self.assertIsNone(program.process.poll())
             killed = time.monotonic()
-            server.stop()
+            if kill_client:
+                # The server lives on and closes the program's connection (xkill).
+                subprocess.run(["xkill", "-id", window], env=clean_environment(DISPLAY=server.display),
+                               capture_output=True, check=True)
+            else:
+                server.stop()
             try:
                 status = program.wait(5)
             except subprocess.TimeoutExpired:
@@ -184,13 +189,36 @@ class DisplayFaults(unittest.TestCase):
                   ("listing" if listing else "idle", seconds, status, program.error_lines()))
             self.assertLess(seconds, 1.0)
             self.assert_one_line_exit(program, status)
-            self.assertRegex(program.error_lines()[0], "(?i)lost|broke")
+            # The program's own line, listing or idle, not the toolkit's.
+            self.assertRegex(program.error_lines()[0],
+                             r"^primes-in-range: the connection to the X display :\d+ was lost$")
 
     def test_display_lost_in_the_middle_of_a_listing(self):
         self.lose_display(listing=True)
 
     def test_display_lost_while_idle(self):
         self.lose_display(listing=False)
+
+    def test_connection_closed_by_the_server_while_idle(self):
+        self.lose_display(listing=False, kill_client=True)
+
+    def test_window_destroyed_from_outside_ends_the_program(self):
+        with Xvfb() as server:
+            program = Program(clean_environment(DISPLAY=server.display))
+            window = window_of(server.display, program)
+            time.sleep(0.5)
+            destroyed = time.monotonic()
+            xdotool(server.display, "windowclose", window)  # XDestroyWindow
+            try:
+                status = program.wait(5)
+            except subprocess.TimeoutExpired:
+                self.fail("the program went on more than 5 s after its window was destroyed")
+            seconds = time.monotonic() - destroyed
+            print("destroyed: ended %.3f s after, status %d: %s" %
+                  (seconds, status, program.error_lines()))
+            self.assertLess(seconds, 1.0)
+            self.assertEqual(status, 0)
+            self.assertEqual(program.error_lines(), [])
 
 
 if __name__ == "__main__":

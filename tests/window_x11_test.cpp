@@ -20,6 +20,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
@@ -470,6 +471,10 @@ TEST_F(X11Window, ProgramWindowHintsAndClosing) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(kDisplay));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // As a launcher starts it, with a startup notification of its own.
+    const std::string startup_id =
+        "primes-test-" + std::to_string(QCoreApplication::applicationPid()) + "_TIME0";
+    environment.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QString::fromStdString(startup_id));
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     std::printf("program: %s\n", qPrintable(ProgramPath()));
@@ -496,6 +501,15 @@ TEST_F(X11Window, ProgramWindowHintsAndClosing) {
     ASSERT_TRUE(found);
 
     EXPECT_EQ(QString::fromStdString(x_.Bytes(id, "_NET_WM_NAME")), kTitle);
+    // The desktop entry names the window's class, so that a desktop finds the entry's name and
+    // icon for it; the window carries the launcher's startup id.
+    QFile entry(QStringLiteral(PRIMES_DESKTOP_ENTRY));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'));
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("StartupWMClass=") + QString::fromStdString(command)));
+    EXPECT_TRUE(lines.contains(QStringLiteral("StartupNotify=true")));
+    EXPECT_EQ(x_.Bytes(id, "_NET_STARTUP_ID"), startup_id);
     EXPECT_EQ(x_.Size(id), QSize(312, 264));
 
     // WM_NORMAL_HINTS: flags, x, y, width, height, min width, min height, max width, max height.
