@@ -24,14 +24,14 @@ int main(int argc, char* argv[]) {
     // whatever name the program was started by.
     QCoreApplication::setApplicationName(QStringLiteral(PRIMES_COMMAND));
     // Qt takes the launcher's startup id out of the environment when it connects.
-    const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
+    const QByteArray startup_id = qgetenv("DESKTOP_STARTUP_ID");
     QApplication application(argc, argv);
     DisplayChoice::releaseProbe();
     // Everything the toolkit shows reads right to left, whatever a translation or -reverse say.
     QApplication::setLayoutDirection(Qt::RightToLeft);
     installAccessibles();
     frm window;
-    X11Connection::carryStartupId(window, startupId);
+    X11Connection::carryStartupId(window, startup_id);
     X11Connection::endWithWindow(window);
     WaylandFrame::keepNormal(window);
     window.show();
