@@ -13,27 +13,34 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDrag>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
+#include <QSocketNotifier>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 #include <xcb/xtest.h>
 
+#include "window/entry_box.h"
 #include "window/frm.h"
 
 namespace {
@@ -220,6 +227,21 @@ class XClient {
         xcb_warp_pointer(connection_, XCB_WINDOW_NONE, window, 0, 0, 0, 0,
                          static_cast<std::int16_t>(point.x()),
                          static_cast<std::int16_t>(point.y()));
+        xcb_flush(connection_);
+    }
+
+    // Moves the pointer to a point of the screen, or presses or releases the left button, as a
+    // mouse does (XTEST): a drag between two clients needs real pointer events.
+    void PointerTo(QPoint point) const {
+        xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, Root(),
+                            static_cast<std::int16_t>(point.x()),
+                            static_cast<std::int16_t>(point.y()), 0);
+        xcb_flush(connection_);
+    }
+    void LeftButton(bool press) const {
+        xcb_test_fake_input(
+            connection_, static_cast<std::uint8_t>(press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE),
+            1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         xcb_flush(connection_);
     }
 
@@ -466,6 +488,141 @@ TEST_F(X11Window, OpensActiveAndTypingLandsInTheStartBox) {
     EXPECT_TRUE(end->text().isEmpty());
 }
 
+// The other program that DragsFromAnotherProgram drags from: this test run as a plain Qt
+// program with one text box, whose text can be dragged, at a place of its own. Each line on its
+// standard input is a number of digits to hold, all selected, or "?" to have it print how many
+// characters the box holds.
+constexpr char kDragSourceMode[] = "PRIMES_X11_TEST_DRAG_SOURCE";
+const QRect kDragSourceRect(20, 320, 280, 40);
+
+// A text box whose drags move their text, as many programs' do: a press on the selection
+// drags it, offering a move only, and a move that the target took deletes it here.
+class MovingBox : public QLineEdit {
+  protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (!hasSelectedText()) {
+            QLineEdit::mousePressEvent(event);
+            return;
+        }
+        // The selection is remembered: the box may lose it while the drag runs.
+        const int from = selectionStart();
+        const QString moved = selectedText();
+        auto* carried = new QMimeData;
+        carried->setText(moved);
+        auto* drag = new QDrag(this);
+        drag->setMimeData(carried);
+        if (drag->exec(Qt::MoveAction) == Qt::MoveAction) {
+            setText(text().remove(from, moved.size()));
+        }
+    }
+};
+
+int RunDragSource(int argc, char** argv) {
+    QApplication application(argc, argv);
+    MovingBox box;
+    box.setMaxLength(std::numeric_limits<int>::max());
+    box.setGeometry(kDragSourceRect);
+    box.setWindowFlag(Qt::X11BypassWindowManagerHint);
+    box.show();
+    if (!QTest::qWaitForWindowExposed(&box)) {
+        return 1;
+    }
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&box, &input] {
+        char line[64] = {};
+        if (std::fgets(line, sizeof line, stdin) == nullptr) {
+            input.setEnabled(false);
+            QCoreApplication::quit();
+            return;
+        }
+        if (line[0] == '?') {
+            std::printf("%lld\n", static_cast<long long>(box.text().size()));
+        } else {
+            box.setText(QString(std::atoi(line), QLatin1Char('3')));
+            box.selectAll();
+            std::printf("ready\n");
+        }
+        std::fflush(stdout);
+    });
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
+// A selection dragged, to be moved, from a text box of another program onto Text1 holding "7":
+// one that would overflow the box is refused while it moves over the box, so the source keeps
+// it, and the note shows why; one that fits moves over, and the source gives it up.
+TEST_F(X11Window, DragsFromAnotherProgram) {
+    if (!x_.Manager().empty()) {
+        GTEST_SKIP() << "placed by hand on a bare server";
+    }
+    QProcess source;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(kDragSourceMode), QStringLiteral("1"));
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(kDisplay));
+    source.setProcessEnvironment(environment);
+    source.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    source.start(QCoreApplication::applicationFilePath(), {});
+    const auto answer = [&source](const QByteArray& line) {
+        source.write(line + '\n');
+        source.waitForBytesWritten();
+        EXPECT_TRUE(source.canReadLine() || source.waitForReadyRead(10000)) << line.constData();
+        return source.readLine().trimmed();
+    };
+    ASSERT_TRUE(source.waitForReadyRead(10000));
+    ASSERT_EQ(source.readLine().trimmed(), "ready");
+
+    frm window;
+    window.move(0, 0);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* start = window.findChild<QLineEdit*>(QStringLiteral("Text1"));
+    ASSERT_NE(start, nullptr);
+    struct Case {
+        int digits;
+        bool taken;  // whether Text1 takes the text
+    };
+    for (const Case& drag : {Case{50'000, false}, Case{12, true}}) {
+        SCOPED_TRACE(drag.digits);
+        start->setText(QStringLiteral("7"));
+        QToolTip::hideText();
+        ASSERT_EQ(answer(QByteArray::number(drag.digits)), "ready");
+        QTest::qWait(200);
+        // Pressed on the selection, then moved in steps onto the box, where it rests before
+        // the button is let go.
+        // On the text's first digits: the source box is left to right, its text at the left.
+        const QPoint from = kDragSourceRect.topLeft() + QPoint(12, kDragSourceRect.height() / 2);
+        const QPoint to = start->mapToGlobal(start->rect().center());
+        x_.PointerTo(from);
+        QTest::qWait(100);
+        x_.LeftButton(true);
+        QTest::qWait(100);
+        constexpr int kSteps = 20;
+        for (int step = 1; step <= kSteps; ++step) {
+            x_.PointerTo(from + (to - from) * step / kSteps);
+            QTest::qWait(30);
+        }
+        QTest::qWait(500);
+        const bool noted = QToolTip::isVisible() && QToolTip::text() == EntryBox::refusalNote();
+        x_.LeftButton(false);
+        if (drag.taken) {
+            EXPECT_TRUE(WaitFor([&] { return start->text().size() == 1 + drag.digits; }))
+                << start->text().toStdString();
+            EXPECT_TRUE(WaitFor([&] { return answer("?") == "0"; })) << "the move took it";
+            EXPECT_FALSE(noted);
+        } else {
+            QTest::qWait(1000);
+            EXPECT_EQ(start->text(), QStringLiteral("7"));
+            EXPECT_EQ(answer("?"), QByteArray::number(drag.digits)) << "the source kept its text";
+            EXPECT_TRUE(noted) << "no note at the box while the drag was over it";
+        }
+        x_.PointerTo(QPoint(600, 600));
+    }
+    source.closeWriteChannel();
+    EXPECT_TRUE(source.waitForFinished(10000));
+}
+
 TEST_F(X11Window, ProgramWindowHintsAndClosing) {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -599,6 +756,9 @@ int main(int argc, char** argv) {
     }
     qputenv("DISPLAY", kDisplay);
     qputenv("QT_QPA_PLATFORM", "xcb");
+    if (qEnvironmentVariableIsSet(kDragSourceMode)) {
+        return RunDragSource(argc, argv);
+    }
     QApplication application(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     return RUN_ALL_TESTS();
