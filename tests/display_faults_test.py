@@ -126,6 +126,18 @@ class DisplayFaults(unittest.TestCase):
         for word in words:
             self.assertIn(word, lines[0])
 
+    def assert_ends_within_a_second(self, program, since, what):
+        """The program's exit status, once it has ended within a second of `since`."""
+        try:
+            status = program.wait(5)
+        except subprocess.TimeoutExpired:
+            self.fail("the program went on more than 5 s after " + what)
+        seconds = time.monotonic() - since
+        print("ended %.3f s after %s, status %d: %s" %
+              (seconds, what, status, program.error_lines()))
+        self.assertLess(seconds, 1.0)
+        return status
+
     def test_no_display_to_start_on(self):
         with Xvfb() as frozen:
             # A server that takes the connection and then never answers: stopped.
@@ -180,14 +192,8 @@ class DisplayFaults(unittest.TestCase):
                                capture_output=True, check=True)
             else:
                 server.stop()
-            try:
-                status = program.wait(5)
-            except subprocess.TimeoutExpired:
-                self.fail("the program went on more than 5 s after its display was lost")
-            seconds = time.monotonic() - killed
-            print("%s: ended %.3f s after its X server was killed, status %d: %s" %
-                  ("listing" if listing else "idle", seconds, status, program.error_lines()))
-            self.assertLess(seconds, 1.0)
+            status = self.assert_ends_within_a_second(
+                program, killed, "its display was lost (%s)" % ("listing" if listing else "idle"))
             self.assert_one_line_exit(program, status)
             # The program's own line, listing or idle, not the toolkit's.
             self.assertRegex(program.error_lines()[0],
@@ -209,14 +215,8 @@ class DisplayFaults(unittest.TestCase):
             time.sleep(0.5)
             destroyed = time.monotonic()
             xdotool(server.display, "windowclose", window)  # XDestroyWindow
-            try:
-                status = program.wait(5)
-            except subprocess.TimeoutExpired:
-                self.fail("the program went on more than 5 s after its window was destroyed")
-            seconds = time.monotonic() - destroyed
-            print("destroyed: ended %.3f s after, status %d: %s" %
-                  (seconds, status, program.error_lines()))
-            self.assertLess(seconds, 1.0)
+            status = self.assert_ends_within_a_second(program, destroyed,
+                                                      "its window was destroyed")
             self.assertEqual(status, 0)
             self.assertEqual(program.error_lines(), [])
 

@@ -230,6 +230,41 @@ class XClient {
         xcb_flush(connection_);
     }
 
+    // Startup notification messages go to the root window to clients that select its property
+    // changes: from here on, this connection receives them.
+    void WatchStartupMessages() const {
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(connection_, Root(), XCB_CW_EVENT_MASK, &mask);
+        std::free(
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+
+    // The startup notification messages received so far, each put together from its client
+    // messages of 20 bytes (_NET_STARTUP_INFO_BEGIN, then _NET_STARTUP_INFO) up to its NUL.
+    std::vector<std::string> StartupMessages() {
+        const xcb_atom_t begin = Atom("_NET_STARTUP_INFO_BEGIN");
+        const xcb_atom_t more = Atom("_NET_STARTUP_INFO");
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+                if (message->format == 8 && (message->type == begin || message->type == more)) {
+                    if (message->type == begin) {
+                        partial_.clear();
+                    }
+                    const char* bytes = reinterpret_cast<const char*>(message->data.data8);
+                    const std::string chunk(bytes, strnlen(bytes, 20));
+                    partial_ += chunk;
+                    if (chunk.size() < 20) {
+                        startup_messages_.push_back(partial_);
+                        partial_.clear();
+                    }
+                }
+            }
+            std::free(event);
+        }
+        return startup_messages_;
+    }
+
     // Moves the pointer to a point of the screen, or presses or releases the left button, as a
     // mouse does (XTEST): a drag between two clients needs real pointer events.
     void PointerTo(QPoint point) const {
@@ -305,6 +340,8 @@ class XClient {
     }
 
     xcb_connection_t* connection_;
+    std::string partial_;
+    std::vector<std::string> startup_messages_;
 };
 
 bool Contains(const std::vector<std::string>& names, const char* name) {
@@ -634,6 +671,7 @@ TEST_F(X11Window, ProgramWindowHintsAndClosing) {
     environment.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QString::fromStdString(startup_id));
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    x_.WatchStartupMessages();
     std::printf("program: %s\n", qPrintable(ProgramPath()));
     program.start(ProgramPath(), {});
     ASSERT_TRUE(program.waitForStarted()) << ProgramPath().toStdString();
@@ -667,6 +705,13 @@ TEST_F(X11Window, ProgramWindowHintsAndClosing) {
         lines.contains(QStringLiteral("StartupWMClass=") + QString::fromStdString(command)));
     EXPECT_TRUE(lines.contains(QStringLiteral("StartupNotify=true")));
     EXPECT_EQ(x_.Bytes(id, "_NET_STARTUP_ID"), startup_id);
+    // Once the window shows, the launcher is told that the startup is complete.
+    const std::string removed = "remove: ID=" + startup_id;
+    EXPECT_TRUE(WaitFor([&] {
+        const std::vector<std::string> messages = x_.StartupMessages();
+        return std::find(messages.begin(), messages.end(), removed) != messages.end();
+    })) << "no \""
+        << removed << "\" on the root window";
     EXPECT_EQ(x_.Size(id), QSize(312, 264));
 
     // WM_NORMAL_HINTS: flags, x, y, width, height, min width, min height, max width, max height.
