@@ -6,6 +6,8 @@
 #include "window/accessibles.h"
 #include "window/display_choice.h"
 #include "window/frm.h"
+#include "window/wayland_frame.h"
+#include "window/x11_connection.h"
 
 int main(int argc, char* argv[]) {
     // A write to a window system's socket that its server has closed fails with EPIPE, where
@@ -18,12 +20,20 @@ int main(int argc, char* argv[]) {
     // The desktop entry's id: Wayland compositors match the window to the entry's name and icon
     // by it (the app id), and X11 desktops read it too.
     QGuiApplication::setDesktopFileName(QStringLiteral(PRIMES_APP_ID));
+    // The class of the window on X11 (WM_CLASS), which the desktop entry's StartupWMClass names,
+    // whatever name the program was started by.
+    QCoreApplication::setApplicationName(QStringLiteral(PRIMES_COMMAND));
+    // Qt takes the launcher's startup id out of the environment when it connects.
+    const QByteArray startup_id = qgetenv("DESKTOP_STARTUP_ID");
     QApplication application(argc, argv);
     DisplayChoice::releaseProbe();
     // Everything the toolkit shows reads right to left, whatever a translation or -reverse say.
     QApplication::setLayoutDirection(Qt::RightToLeft);
     installAccessibles();
     frm window;
+    X11Connection::carryStartupId(window, startup_id);
+    X11Connection::endWithWindow(window);
+    WaylandFrame::keepNormal(window);
     window.show();
     return QApplication::exec();
 }

@@ -126,6 +126,18 @@ class DisplayFaults(unittest.TestCase):
         for word in words:
             self.assertIn(word, lines[0])
 
+    def assert_ends_within_a_second(self, program, since, what):
+        """The program's exit status, once it has ended within a second of `since`."""
+        try:
+            status = program.wait(5)
+        except subprocess.TimeoutExpired:
+            self.fail("the program went on more than 5 s after " + what)
+        seconds = time.monotonic() - since
+        print("ended %.3f s after %s, status %d: %s" %
+              (seconds, what, status, program.error_lines()))
+        self.assertLess(seconds, 1.0)
+        return status
+
     def test_no_display_to_start_on(self):
         with Xvfb() as frozen:
             # A server that takes the connection and then never answers: stopped.
@@ -148,7 +160,7 @@ class DisplayFaults(unittest.TestCase):
                     status = program.wait(limit)
                     self.assert_one_line_exit(program, status, *words)
 
-    def lose_display(self, listing):
+    def lose_display(self, listing, kill_client=False):
         with Xvfb() as server:
             program = Program(clean_environment(DISPLAY=server.display))
             window = window_of(server.display, program)
@@ -174,23 +186,39 @@ class DisplayFaults(unittest.TestCase):
                 time.sleep(0.5)
             self.assertIsNone(program.process.poll())
             killed = time.monotonic()
-            server.stop()
-            try:
-                status = program.wait(5)
-            except subprocess.TimeoutExpired:
-                self.fail("the program went on more than 5 s after its display was lost")
-            seconds = time.monotonic() - killed
-            print("%s: ended %.3f s after its X server was killed, status %d: %s" %
-                  ("listing" if listing else "idle", seconds, status, program.error_lines()))
-            self.assertLess(seconds, 1.0)
+            if kill_client:
+                # The server lives on and closes the program's connection (xkill).
+                subprocess.run(["xkill", "-id", window], env=clean_environment(DISPLAY=server.display),
+                               capture_output=True, check=True)
+            else:
+                server.stop()
+            status = self.assert_ends_within_a_second(
+                program, killed, "its display was lost (%s)" % ("listing" if listing else "idle"))
             self.assert_one_line_exit(program, status)
-            self.assertRegex(program.error_lines()[0], "(?i)lost|broke")
+            # The program's own line, listing or idle, not the toolkit's.
+            self.assertRegex(program.error_lines()[0],
+                             r"^primes-in-range: the connection to the X display :\d+ was lost$")
 
     def test_display_lost_in_the_middle_of_a_listing(self):
         self.lose_display(listing=True)
 
     def test_display_lost_while_idle(self):
         self.lose_display(listing=False)
+
+    def test_connection_closed_by_the_server_while_idle(self):
+        self.lose_display(listing=False, kill_client=True)
+
+    def test_window_destroyed_from_outside_ends_the_program(self):
+        with Xvfb() as server:
+            program = Program(clean_environment(DISPLAY=server.display))
+            window = window_of(server.display, program)
+            time.sleep(0.5)
+            destroyed = time.monotonic()
+            xdotool(server.display, "windowclose", window)  # XDestroyWindow
+            status = self.assert_ends_within_a_second(program, destroyed,
+                                                      "its window was destroyed")
+            self.assertEqual(status, 0)
+            self.assertEqual(program.error_lines(), [])
 
 
 if __name__ == "__main__":

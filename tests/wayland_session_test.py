@@ -9,6 +9,11 @@ for; the program speaks no Wayland. A platform the user chose (QT_QPA_PLATFORM=w
 -platform wayland) holds. With no DISPLAY, it runs natively: the app id is the desktop entry's
 id, and the minimum size equals the maximum. What Qt sends the compositor is read from
 WAYLAND_DEBUG's log of its requests.
+
+Natively, the frame is Qt's own (weston draws none): under weston on its X11 backend, inside a
+private Xvfb so that clicks reach it, the title bar's buttons are counted on a screenshot, and
+its maximise and minimise are clicked: the program goes on, and its window shows again at its
+own size.
 """
 
 import os
@@ -29,17 +34,28 @@ TITLE = "الأعداد الأولية"
 
 
 class Weston:
-    """weston on the headless backend with XWayland, stopped by its PID."""
+    """weston on the headless backend with XWayland, or on its X11 backend inside the X server
+    of `inside` (a display), stopped by its PID."""
+
+    def __init__(self, inside=None):
+        self.inside = inside
 
     def __enter__(self):
         self.runtime = tempfile.mkdtemp(prefix="weston-")
         os.chmod(self.runtime, 0o700)
         self.socket = "wayland-test-%d" % os.getpid()
-        self.weston = LoggedProcess(
-            ["weston", "--backend=headless-backend.so", "--use-pixman", "--xwayland",
-             "--socket=" + self.socket, "--width=1024", "--height=768", "--idle-time=0"],
-            self.environment())
-        self.display = wait_until("XWayland's display", self._x_display)
+        common = ["--use-pixman", "--socket=" + self.socket, "--width=1024", "--height=768",
+                  "--idle-time=0"]
+        if self.inside is None:
+            self.weston = LoggedProcess(
+                ["weston", "--backend=headless-backend.so", "--xwayland", *common],
+                self.environment())
+            self.display = wait_until("XWayland's display", self._x_display)
+        else:
+            self.weston = LoggedProcess(["weston", "--backend=x11-backend.so", *common],
+                                        self.environment(DISPLAY=self.inside))
+            wait_until("weston's socket",
+                       lambda: os.path.exists(os.path.join(self.runtime, self.socket)))
         return self
 
     def _x_display(self):
@@ -166,6 +182,118 @@ class WaylandSession(unittest.TestCase):
                     self.assert_native(program, APP_ID)
                 finally:
                     program.stop()
+
+
+class Xvfb:
+    """A private X server, stopped by its PID; it picks a free display itself."""
+
+    def __enter__(self):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
+            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as answer:
+            self.display = ":" + answer.readline().strip()
+        return self
+
+    def __exit__(self, *_):
+        self.process.terminate()
+        self.process.wait(10)
+
+
+def screenshot(display):
+    """The screen as (width, height, RGB bytes)."""
+    data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
+                          env={"PATH": os.environ["PATH"], "DISPLAY": display},
+                          capture_output=True, check=True).stdout
+    _, size, _, pixels = data.split(b"\n", 3)
+    width, height = map(int, size.split())
+    return width, height, pixels
+
+
+# Qt's Wayland frame: 3 px on the sides and the bottom, a title bar of 30, drawn in the
+# window's colour (Fusion's, 239 239 239); its buttons are 18 px squares spaced by 5, the last
+# 8 px from the right edge, close, maximise, minimise from the right.
+FRAME = (318, 297)
+FRAME_COLOUR = bytes([239, 239, 239])
+
+
+def find_frame(shot):
+    """The frame's rectangle (left, top, width, height): the rows that hold a run of the frame's
+    colour as wide as the frame, less its rounded corners."""
+    width, height, pixels = shot
+    rows = []
+    for y in range(height):
+        row = pixels[3 * width * y:3 * width * (y + 1)]
+        at = row.find(FRAME_COLOUR * (FRAME[0] - 8))
+        while at >= 0 and at % 3 != 0:
+            at = row.find(FRAME_COLOUR * (FRAME[0] - 8), at + 1)
+        if at >= 0:
+            rows.append((y, at // 3))
+    if not rows:
+        return None
+    top, bottom = rows[0][0], rows[-1][0]
+    return min(x for _, x in rows) - 1, top, FRAME[0], bottom - top + 1
+
+
+def dark_runs(shot, frame):
+    """Dark runs along the middle row of the title bar's right end: two a button."""
+    width, _, pixels = shot
+    left, top, frame_width, _ = frame
+    y = top + 15
+    def luminance(x):
+        r, g, b = pixels[3 * (width * y + x):3 * (width * y + x) + 3]
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b
+    runs, dark = 0, False
+    for x in range(left + frame_width - 100, left + frame_width):
+        now = luminance(x) < 150
+        runs += now and not dark
+        dark = now
+    return runs
+
+
+class NativeFrame(unittest.TestCase):
+
+    def test_the_frame_never_ends_the_program(self):
+        with Xvfb() as screen, Weston(inside=screen.display) as weston:
+            program = Program(weston.session())
+            self.addCleanup(program.stop)
+
+            def frame():
+                if program.process.poll() is not None:
+                    raise AssertionError("the program ended: " + program.output()[-2000:])
+                found = find_frame(screenshot(screen.display))
+                return found if found and found[3] == FRAME[1] else None
+
+            shown = wait_until("the window's frame", frame)
+            # The pointer enters weston's X window first; clicks follow it there.
+            subprocess.run(["xdotool", "mousemove", "512", "384"], check=True,
+                           env={"PATH": os.environ["PATH"], "DISPLAY": screen.display})
+            time.sleep(2)
+            shown = frame()
+            runs = dark_runs(screenshot(screen.display), shown)
+            print("\nnative frame at %s: %d dark runs at the title bar's right end "
+                  "(close alone reads 2; minimise, maximise and close 6 or 7)" % (shown, runs))
+            # Qt 6.4's decoration draws all three whatever the window's flags; each is clicked.
+            buttons = [("maximise", 40), ("minimise", 63), ("maximise again", 40)]
+            for name, from_right in buttons:
+                with self.subTest(name):
+                    left, top, width, _ = shown
+                    # weston follows the pointer from X's motion events: it is moved there
+                    # first, and clicked once weston has seen it arrive.
+                    for action in (["mousemove", str(left + width - from_right), str(top + 15)],
+                                   ["click", "1"]):
+                        subprocess.run(["xdotool", *action], check=True,
+                                       env={"PATH": os.environ["PATH"], "DISPLAY": screen.display})
+                        time.sleep(0.5)
+                    time.sleep(2)
+                    self.assertIsNone(program.process.poll(),
+                                      "the program ended: " + program.output()[-600:])
+                    # Shown again, at its own size (the place is the compositor's).
+                    shown = wait_until("the window shown again", frame)
+                    self.assertEqual(shown[2:], FRAME)
+            self.assertNotIn("Protocol error", program.output())
 
 
 if __name__ == "__main__":

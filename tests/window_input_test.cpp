@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -24,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -285,11 +287,62 @@ TEST_F(Window, TenMillionLinesCostAtMostEightBytesEachAndScrollToTheLast) {
 
 // --- Texts past what a box holds ---------------------------------------------------------------
 
+// The note of a refusal is showing at the box, as a tooltip, and a screen reader finds it there:
+// a visible tooltip among the application's accessible windows, named with the note.
+void ExpectRefusalNote(QLineEdit* box) {
+    ASSERT_TRUE(QToolTip::isVisible()) << "no note shows why";
+    EXPECT_EQ(QToolTip::text(), EntryBox::refusalNote());
+    EXPECT_TRUE(EntryBox::refusalNote().contains(QStringLiteral("٤٠٬٠٠٠")))
+        << EntryBox::refusalNote().toStdString();
+    QWidget* note = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->windowType() == Qt::ToolTip) {
+            note = window;
+        }
+    }
+    ASSERT_NE(note, nullptr);
+    const QRect shown = note->frameGeometry();
+    const QRect at = QRect(box->mapToGlobal(QPoint(0, 0)), box->size());
+    EXPECT_LE(std::abs(shown.top() - at.bottom()), 40) << "the note is at the box";
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(note);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->role(), QAccessible::ToolTip);
+    EXPECT_FALSE(read->state().invisible);
+    EXPECT_EQ(read->text(QAccessible::Name), EntryBox::refusalNote());
+}
+
 // However a text comes into a box, one that would make it longer than it holds is refused
-// whole: the box keeps what it had, and the refusal is told (inputRejected, which beeps). One
-// that makes it exactly as long goes in whole, and so does one that replaces a selection.
+// whole: the box keeps what it had, and the refusal is told (inputRejected, which beeps) and
+// shown in a note at the box, a tooltip that a screen reader reads too. One that makes it
+// exactly as long goes in whole, and so does one that replaces a selection. A drag that would
+// overflow the box is refused as it enters and moves over the box, so that the source keeps
+// its text; one that fits is let in and drops with the action its source asked for.
 TEST_F(Window, TextsPastWhatABoxHoldsAreRefusedWhole) {
     using Put = std::function<void(QLineEdit*, const QString&)>;
+    // What the box answered the drag's three events: let in, and the drop's action.
+    struct Drag {
+        bool entered = false;
+        bool moved = false;
+        bool dropped = false;
+        Qt::DropAction action = Qt::IgnoreAction;
+    } answered;
+    // The source offers both actions; the user asks for a move with Shift held.
+    const auto drag = [&answered](QLineEdit* box, const QString& text, Qt::DropAction asked) {
+        QMimeData data;
+        data.setText(text);
+        const QPoint point = box->rect().center();
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+        const Qt::KeyboardModifiers keys =
+            asked == Qt::MoveAction ? Qt::ShiftModifier : Qt::NoModifier;
+        QDragEnterEvent enter(point, offered, &data, Qt::LeftButton, keys);
+        QApplication::sendEvent(box, &enter);
+        QDragMoveEvent move(point, offered, &data, Qt::LeftButton, keys);
+        QApplication::sendEvent(box, &move);
+        QDropEvent drop(QPointF(point), offered, &data, Qt::LeftButton, keys);
+        ASSERT_EQ(drop.proposedAction(), asked);
+        QApplication::sendEvent(box, &drop);
+        answered = {enter.isAccepted(), move.isAccepted(), drop.isAccepted(), drop.dropAction()};
+    };
     const auto on_clipboard = [](QLineEdit* box, const QString& text, QKeyCombination key) {
         QGuiApplication::clipboard()->setText(text);
         QTest::keyClick(box, key.key(), key.keyboardModifiers());
@@ -323,22 +376,14 @@ TEST_F(Window, TextsPastWhatABoxHoldsAreRefusedWhole) {
                  }
              }
              ASSERT_NE(paste, nullptr);
-             paste->trigger();
+             // As a click on it does: the menu closes, then the action runs.
              menu->close();
+             paste->trigger();
          }},
-        {"a drop",
-         [](QLineEdit* box, const QString& text) {
-             QMimeData data;
-             data.setText(text);
-             const QPoint point = box->rect().center();
-             QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-             QApplication::sendEvent(box, &enter);
-             QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-             QApplication::sendEvent(box, &move);
-             QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-             QApplication::sendEvent(box, &drop);
-         },
-         false},
+        {"a drop to copy",
+         [&](QLineEdit* box, const QString& text) { drag(box, text, Qt::CopyAction); }, false},
+        {"a drop to move",
+         [&](QLineEdit* box, const QString& text) { drag(box, text, Qt::MoveAction); }, false},
         // As an input method or assistive technology puts text in.
         {"insert()", [](QLineEdit* box, const QString& text) { box->insert(text); }},
     };
@@ -365,18 +410,34 @@ TEST_F(Window, TextsPastWhatABoxHoldsAreRefusedWhole) {
                 box->end(false);
             }
             const QString text = QString(size.length - 1, QLatin1Char('0')) + QLatin1Char('7');
+            QToolTip::hideText();
+            ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
             QSignalSpy refused(box, &QLineEdit::inputRejected);
+            answered = {};
             way.put(box, text);
             ASSERT_FALSE(HasFatalFailure());
+            const bool dragged = QString::fromLatin1(way.name).startsWith(QLatin1String("a drop"));
             const qsizetype kept =
                 (size.select_first && way.replaces_selection ? 0 : 1) + text.size();
             if (kept <= EntryBox::kMaxLength) {
                 EXPECT_EQ(box->text().size(), kept);
                 EXPECT_TRUE(box->text().contains(text)) << "the text went in whole";
                 EXPECT_EQ(refused.count(), 0);
+                EXPECT_FALSE(QToolTip::isVisible()) << QToolTip::text().toStdString();
+                if (dragged) {
+                    EXPECT_TRUE(answered.entered && answered.moved && answered.dropped);
+                    EXPECT_EQ(answered.action, way.name == std::string("a drop to move")
+                                                   ? Qt::MoveAction
+                                                   : Qt::CopyAction);
+                }
             } else {
                 EXPECT_EQ(box->text(), QStringLiteral("5")) << "the box is as it was";
                 EXPECT_EQ(refused.count(), 1);
+                ExpectRefusalNote(box);
+                if (dragged) {
+                    EXPECT_FALSE(answered.entered || answered.moved || answered.dropped)
+                        << answered.entered << answered.moved << answered.dropped;
+                }
             }
         }
     }

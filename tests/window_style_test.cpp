@@ -1,14 +1,20 @@
-// List1 in every widget style that Debian ships for Qt 6 (Qt's own Fusion and Windows, and
-// adwaita-qt6's four), on Qt's offscreen platform: each line drawn whole, as wide as a plain
-// QListView draws the same text in the same style and font, and the selected line highlighted
-// as that QListView highlights it. The pictures are saved beside the test to be looked at.
+// List1 and the entry boxes in every widget style that Debian ships for Qt 6 (Qt's own Fusion
+// and Windows, and adwaita-qt6's four), on Qt's offscreen platform. Each line of List1 is drawn
+// whole, as wide as a plain QListView draws the same text in the same style and font, and the
+// selected line highlighted as that QListView highlights it. Each entry box shows its edge, and
+// its text where a plain QLineEdit of the same rectangle and font puts it. The pictures are
+// saved beside the test to be looked at.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QListView>
 #include <QStringListModel>
 #include <QStyle>
@@ -68,6 +74,74 @@ Span ChangedOn(const QImage& a, const QImage& b, int y) {
 std::string Describe(const Span& span) {
     return span.Empty() ? std::string("none")
                         : std::to_string(span.left) + ".." + std::to_string(span.right);
+}
+
+// The WCAG contrast ratio of two colours, 1 to 21.
+double Contrast(QRgb a, QRgb b) {
+    const auto luminance = [](QRgb c) {
+        const auto linear = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How plainly a box's edge shows, as a person sees it against the box's inside: on each side,
+// the median along the side of the largest contrast between the inside's colour (the commonest
+// in the middle of the box) and the three outermost pixels; then the second strongest side,
+// since a sunken frame is dark on two sides only.
+double EdgeContrast(const QImage& box) {
+    std::map<QRgb, int> counts;
+    for (int y = box.height() / 3; y < 2 * box.height() / 3; ++y) {
+        for (int x = box.width() / 4; x < 3 * box.width() / 4; ++x) {
+            ++counts[box.pixel(x, y)];
+        }
+    }
+    const QRgb inside =
+        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first;
+    std::vector<double> sides;
+    for (int side = 0; side < 4; ++side) {
+        const bool across = side < 2;
+        const int length = across ? box.width() : box.height();
+        std::vector<double> along;
+        for (int t = 6; t < length - 6; ++t) {
+            double strongest = 1.0;
+            for (int depth = 0; depth < 3; ++depth) {
+                const int x = across ? t : (side == 2 ? depth : box.width() - 1 - depth);
+                const int y = !across ? t : (side == 0 ? depth : box.height() - 1 - depth);
+                strongest = std::max(strongest, Contrast(box.pixel(x, y), inside));
+            }
+            along.push_back(strongest);
+        }
+        std::nth_element(along.begin(),
+                         along.begin() + static_cast<std::ptrdiff_t>(along.size() / 2),
+                         along.end());
+        sides.push_back(along[along.size() / 2]);
+    }
+    std::sort(sides.begin(), sides.end());
+    return sides[2];
+}
+
+// The rows [top, bottom] that hold the text's ink: the pixels that differ plainly from the box's
+// inside, read away from the frame's sides.
+Span InkRows(const QImage& box, int margin) {
+    Span rows;
+    const QRgb inside = box.pixel(box.width() / 2, margin);
+    for (int y = 0; y < box.height(); ++y) {
+        for (int x = margin; x < box.width() - margin; ++x) {
+            if (Differ(box.pixel(x, y), inside) && y > margin / 2 &&
+                y < box.height() - margin / 2) {
+                rows.Add(y);
+            }
+        }
+    }
+    return rows;
 }
 
 // Lines of four to ten digits; the third is selected.
@@ -147,6 +221,50 @@ TEST_P(Styled, LinesAreWholeAndTheSelectionCoversThem) {
                 << Describe(highlight) << " / " << Describe(plain_highlight);
             EXPECT_NEAR(highlight.right, plain_highlight.right, 2)
                 << Describe(highlight) << " / " << Describe(plain_highlight);
+        }
+    }
+}
+
+TEST_P(Styled, EntryBoxesShowTheirEdgeAndTheirTextCentredAndWhole) {
+    auto* box = window_->findChild<QLineEdit*>(QStringLiteral("Text2"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_FALSE(box->hasFocus()) << "the start box has the focus";
+    // A plain QLineEdit of the same rectangle, font and alignment, where the list is.
+    QLineEdit plain(window_.get());
+    plain.setGeometry(
+        QRect(window_->findChild<QWidget*>(QStringLiteral("List1"))->pos(), box->size()));
+    plain.setFont(box->font());
+    plain.setAlignment(box->alignment());
+    plain.show();
+    const auto grab = [](QWidget* widget) {
+        return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const std::string name = GetParam();
+    const QImage empty = grab(box);
+    empty.save(QStringLiteral(PRIMES_SCREENSHOT_DIR "/entry-%1.png").arg(GetParam()));
+    const double edge = EdgeContrast(empty);
+    std::printf("%s: the empty box's edge %.2f:1 against its inside\n", name.c_str(), edge);
+    EXPECT_GE(edge, 1.2) << name;
+
+    // The ink of a number in western and in Arabic-Indic digits, and of the letters of a word
+    // (a text that is not a number), rises and falls as far as in the plain box: neither moved
+    // up or down nor cut by the frame.
+    for (const QString& text :
+         {QStringLiteral("2147483647"), QStringLiteral("٢١٤٧٤٨٣٦٤٧"), QStringLiteral("عشرة")}) {
+        SCOPED_TRACE(text.toStdString());
+        box->setText(text);
+        plain.setText(text);
+        const QImage ours = grab(box);
+        const QImage theirs = grab(&plain);
+        ours.save(QStringLiteral(PRIMES_SCREENSHOT_DIR "/entry-%1-text.png").arg(GetParam()));
+        const Span ink = InkRows(ours, 4);
+        const Span plain_ink = InkRows(theirs, 4);
+        ASSERT_FALSE(plain_ink.Empty());
+        EXPECT_NEAR(ink.left, plain_ink.left, 1) << Describe(ink) << " / " << Describe(plain_ink);
+        EXPECT_NEAR(ink.right, plain_ink.right, 1) << Describe(ink) << " / " << Describe(plain_ink);
+        if (name == "Fusion") {
+            // Where the plain box has its frame already, nothing changes.
+            EXPECT_EQ(ours, theirs);
         }
     }
 }

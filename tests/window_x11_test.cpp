@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -21,15 +22,20 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDrag>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
+#include <QSocketNotifier>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -38,6 +44,7 @@
 
 #include <unistd.h>
 
+#include "window/entry_box.h"
 #include "window/frm.h"
 #include "window/result_list_model.h"
 
@@ -228,6 +235,56 @@ class XClient {
         xcb_flush(connection_);
     }
 
+    // Startup notification messages go to the root window to clients that select its property
+    // changes: from here on, this connection receives them.
+    void WatchStartupMessages() const {
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(connection_, Root(), XCB_CW_EVENT_MASK, &mask);
+        std::free(
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+
+    // The startup notification messages received so far, each put together from its client
+    // messages of 20 bytes (_NET_STARTUP_INFO_BEGIN, then _NET_STARTUP_INFO) up to its NUL.
+    std::vector<std::string> StartupMessages() {
+        const xcb_atom_t begin = Atom("_NET_STARTUP_INFO_BEGIN");
+        const xcb_atom_t more = Atom("_NET_STARTUP_INFO");
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+                if (message->format == 8 && (message->type == begin || message->type == more)) {
+                    if (message->type == begin) {
+                        partial_.clear();
+                    }
+                    const char* bytes = reinterpret_cast<const char*>(message->data.data8);
+                    const std::string chunk(bytes, strnlen(bytes, 20));
+                    partial_ += chunk;
+                    if (chunk.size() < 20) {
+                        startup_messages_.push_back(partial_);
+                        partial_.clear();
+                    }
+                }
+            }
+            std::free(event);
+        }
+        return startup_messages_;
+    }
+
+    // Moves the pointer to a point of the screen, or presses or releases the left button, as a
+    // mouse does (XTEST): a drag between two clients needs real pointer events.
+    void PointerTo(QPoint point) const {
+        xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, Root(),
+                            static_cast<std::int16_t>(point.x()),
+                            static_cast<std::int16_t>(point.y()), 0);
+        xcb_flush(connection_);
+    }
+    void LeftButton(bool press) const {
+        xcb_test_fake_input(
+            connection_, static_cast<std::uint8_t>(press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE),
+            1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        xcb_flush(connection_);
+    }
+
     // The size and pixels of the cursor that the server shows (XFixes), empty when it cannot
     // tell.
     std::vector<std::uint32_t> CursorImage() const {
@@ -339,6 +396,8 @@ class XClient {
     }
 
     xcb_connection_t* connection_;
+    std::string partial_;
+    std::vector<std::string> startup_messages_;
 };
 
 bool Contains(const std::vector<std::string>& names, const char* name) {
@@ -446,11 +505,17 @@ class X11Window : public testing::Test {
     }
 
     // Starts the program on the test's X server and finds its top-level window: its process, its
-    // class (instance and class both the command's name), and mapped.
-    void StartProgram(QProcess& program, xcb_window_t& id) const {
+    // class (instance and class both the command's name), and mapped. A launcher's startup id,
+    // when given, comes in DESKTOP_STARTUP_ID.
+    void StartProgram(QProcess& program, xcb_window_t& id,
+                      const std::string& startup_id = {}) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(kDisplay));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        if (!startup_id.empty()) {
+            environment.insert(QStringLiteral("DESKTOP_STARTUP_ID"),
+                               QString::fromStdString(startup_id));
+        }
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         std::printf("program: %s\n", qPrintable(ProgramPath()));
@@ -631,15 +696,171 @@ TEST_F(X11Window, OpensActiveAndTypingLandsInTheStartBox) {
     EXPECT_TRUE(end->text().isEmpty());
 }
 
+// The other program that DragsFromAnotherProgram drags from: this test run as a plain Qt
+// program with one text box, whose text can be dragged, at a place of its own. Each line on its
+// standard input is a number of digits to hold, all selected, or "?" to have it print how many
+// characters the box holds.
+constexpr char kDragSourceMode[] = "PRIMES_X11_TEST_DRAG_SOURCE";
+const QRect kDragSourceRect(20, 320, 280, 40);
+
+// A text box whose drags move their text, as many programs' do: a press on the selection
+// drags it, offering a move only, and a move that the target took deletes it here.
+class MovingBox : public QLineEdit {
+  protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (!hasSelectedText()) {
+            QLineEdit::mousePressEvent(event);
+            return;
+        }
+        // The selection is remembered: the box may lose it while the drag runs.
+        const int from = selectionStart();
+        const QString moved = selectedText();
+        auto* carried = new QMimeData;
+        carried->setText(moved);
+        auto* drag = new QDrag(this);
+        drag->setMimeData(carried);
+        if (drag->exec(Qt::MoveAction) == Qt::MoveAction) {
+            setText(text().remove(from, moved.size()));
+        }
+    }
+};
+
+int RunDragSource(int argc, char** argv) {
+    QApplication application(argc, argv);
+    MovingBox box;
+    box.setMaxLength(std::numeric_limits<int>::max());
+    box.setGeometry(kDragSourceRect);
+    box.setWindowFlag(Qt::X11BypassWindowManagerHint);
+    box.show();
+    if (!QTest::qWaitForWindowExposed(&box)) {
+        return 1;
+    }
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&box, &input] {
+        char line[64] = {};
+        if (std::fgets(line, sizeof line, stdin) == nullptr) {
+            input.setEnabled(false);
+            QCoreApplication::quit();
+            return;
+        }
+        if (line[0] == '?') {
+            std::printf("%lld\n", static_cast<long long>(box.text().size()));
+        } else {
+            box.setText(QString(std::atoi(line), QLatin1Char('3')));
+            box.selectAll();
+            std::printf("ready\n");
+        }
+        std::fflush(stdout);
+    });
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
+// A selection dragged, to be moved, from a text box of another program onto Text1 holding "7":
+// one that would overflow the box is refused while it moves over the box, so the source keeps
+// it, and the note shows why; one that fits moves over, and the source gives it up.
+TEST_F(X11Window, DragsFromAnotherProgram) {
+    if (!x_.Manager().empty()) {
+        GTEST_SKIP() << "placed by hand on a bare server";
+    }
+    QProcess source;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(kDragSourceMode), QStringLiteral("1"));
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(kDisplay));
+    source.setProcessEnvironment(environment);
+    source.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    source.start(QCoreApplication::applicationFilePath(), {});
+    const auto answer = [&source](const QByteArray& line) {
+        source.write(line + '\n');
+        source.waitForBytesWritten();
+        EXPECT_TRUE(source.canReadLine() || source.waitForReadyRead(10000)) << line.constData();
+        return source.readLine().trimmed();
+    };
+    ASSERT_TRUE(source.waitForReadyRead(10000));
+    ASSERT_EQ(source.readLine().trimmed(), "ready");
+
+    frm window;
+    window.move(0, 0);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* start = window.findChild<QLineEdit*>(QStringLiteral("Text1"));
+    ASSERT_NE(start, nullptr);
+    struct Case {
+        int digits;
+        bool taken;  // whether Text1 takes the text
+    };
+    for (const Case& drag : {Case{50'000, false}, Case{12, true}}) {
+        SCOPED_TRACE(drag.digits);
+        start->setText(QStringLiteral("7"));
+        QToolTip::hideText();
+        ASSERT_EQ(answer(QByteArray::number(drag.digits)), "ready");
+        QTest::qWait(200);
+        // Pressed on the selection, then moved in steps onto the box, where it rests before
+        // the button is let go.
+        // On the text's first digits: the source box is left to right, its text at the left.
+        const QPoint from = kDragSourceRect.topLeft() + QPoint(12, kDragSourceRect.height() / 2);
+        const QPoint to = start->mapToGlobal(start->rect().center());
+        x_.PointerTo(from);
+        QTest::qWait(100);
+        x_.LeftButton(true);
+        QTest::qWait(100);
+        constexpr int kSteps = 20;
+        for (int step = 1; step <= kSteps; ++step) {
+            x_.PointerTo(from + (to - from) * step / kSteps);
+            QTest::qWait(30);
+        }
+        QTest::qWait(500);
+        const bool noted = QToolTip::isVisible() && QToolTip::text() == EntryBox::refusalNote();
+        x_.LeftButton(false);
+        if (drag.taken) {
+            EXPECT_TRUE(WaitFor([&] { return start->text().size() == 1 + drag.digits; }))
+                << start->text().toStdString();
+            EXPECT_TRUE(WaitFor([&] { return answer("?") == "0"; })) << "the move took it";
+            EXPECT_FALSE(noted);
+        } else {
+            QTest::qWait(1000);
+            EXPECT_EQ(start->text(), QStringLiteral("7"));
+            EXPECT_EQ(answer("?"), QByteArray::number(drag.digits)) << "the source kept its text";
+            EXPECT_TRUE(noted) << "no note at the box while the drag was over it";
+        }
+        x_.PointerTo(QPoint(600, 600));
+    }
+    source.closeWriteChannel();
+    EXPECT_TRUE(source.waitForFinished(10000));
+}
+
 TEST_F(X11Window, ProgramWindowHintsAndClosing) {
     QProcess program;
+    // As a launcher starts it, with a startup notification of its own.
+    const std::string startup_id =
+        "primes-test-" + std::to_string(QCoreApplication::applicationPid()) + "_TIME0";
+    x_.WatchStartupMessages();
     xcb_window_t id = XCB_WINDOW_NONE;
-    StartProgram(program, id);
+    StartProgram(program, id, startup_id);
     if (HasFatalFailure()) {
         return;
     }
+    const std::string command = QFileInfo(ProgramPath()).fileName().toStdString();
 
     EXPECT_EQ(QString::fromStdString(x_.Bytes(id, "_NET_WM_NAME")), kTitle);
+    // The desktop entry names the window's class, so that a desktop finds the entry's name and
+    // icon for it; the window carries the launcher's startup id.
+    QFile entry(QStringLiteral(PRIMES_DESKTOP_ENTRY));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'));
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("StartupWMClass=") + QString::fromStdString(command)));
+    EXPECT_TRUE(lines.contains(QStringLiteral("StartupNotify=true")));
+    EXPECT_EQ(x_.Bytes(id, "_NET_STARTUP_ID"), startup_id);
+    // Once the window shows, the launcher is told that the startup is complete.
+    const std::string removed = "remove: ID=" + startup_id;
+    EXPECT_TRUE(WaitFor([&] {
+        const std::vector<std::string> messages = x_.StartupMessages();
+        return std::find(messages.begin(), messages.end(), removed) != messages.end();
+    })) << "no \""
+        << removed << "\" on the root window";
     EXPECT_EQ(x_.Size(id), QSize(312, 264));
 
     // WM_NORMAL_HINTS: flags, x, y, width, height, min width, min height, max width, max height.
@@ -805,6 +1026,9 @@ int main(int argc, char** argv) {
     }
     qputenv("DISPLAY", kDisplay);
     qputenv("QT_QPA_PLATFORM", "xcb");
+    if (qEnvironmentVariableIsSet(kDragSourceMode)) {
+        return RunDragSource(argc, argv);
+    }
     QApplication application(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     return RUN_ALL_TESTS();

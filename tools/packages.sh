@@ -50,8 +50,8 @@ WINDOW_TEST_PACKAGES+=(dbus-bin at-spi2-core python3-pyatspi xdotool)
 
 # Long pastes come from another X client owning the clipboard (xclip); the style matrix draws
 # with adwaita-qt6's styles; the Wayland session runs weston with XWayland and Qt's Wayland
-# platform.
-WINDOW_TEST_PACKAGES+=(xclip adwaita-qt6 weston xwayland qt6-wayland)
+# platform; the native Wayland frame is read from screenshots (imagemagick's import).
+WINDOW_TEST_PACKAGES+=(xclip adwaita-qt6 weston xwayland qt6-wayland imagemagick)
 
 # The benchmarks (./benchmark), which the test build also compiles for the lint.
 BENCH_PACKAGES=(libbenchmark-dev)

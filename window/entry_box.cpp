@@ -7,12 +7,16 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QToolTip>
 #include <QValidator>
 
 namespace {
@@ -42,13 +46,53 @@ EntryBox::EntryBox(QWidget* parent) : QLineEdit(parent) {
     // length would cut it.
     setMaxLength(std::numeric_limits<int>::max());
     setValidator(new LengthValidator(this));
-    connect(this, &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
+    connect(this, &QLineEdit::inputRejected, this, [this] {
+        QApplication::beep();
+        showRefusal();
+    });
     connect(this, &QLineEdit::textChanged, this, &EntryBox::updateToolTip);
 }
 
+void EntryBox::initStyleOption(QStyleOptionFrame* option) const {
+    QLineEdit::initStyleOption(option);
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, option, this);
+    const int room = option->rect.height() - 2 * frame;
+    const int line = option->fontMetrics.height();
+    if (line <= room || room <= 0) {
+        return;
+    }
+    QFont fitting = font();
+    const int size = QFontInfo(fitting).pixelSize();
+    for (int pixels = size * room / line; pixels > 0; --pixels) {
+        fitting.setPixelSize(pixels);
+        const QFontMetrics metrics(fitting);
+        if (metrics.height() <= room) {
+            option->fontMetrics = metrics;
+            return;
+        }
+    }
+}
+
+QString EntryBox::refusalNote() {
+    return QStringLiteral("النص أطول مما يتسع له المربع: %1 حرف على الأكثر")
+        .arg(QLocale(QLocale::Arabic, QLocale::Egypt).toString(kMaxLength));
+}
+
+void EntryBox::showRefusal() {
+    // Below the box, over nothing the user is typing into; shown for a few seconds, or until the
+    // next key or click.
+    constexpr int kShownMilliseconds = 6000;
+    QToolTip::showText(mapToGlobal(QPoint(width() / 2, height())), refusalNote(), this, QRect(),
+                       kShownMilliseconds);
+}
+
 bool EntryBox::admits(const QString& insertion, bool replacingSelection) {
+    return admits(insertion.size(), replacingSelection);
+}
+
+bool EntryBox::admits(qsizetype insertionLength, bool replacingSelection) {
     const qsizetype length =
-        text().size() - (replacingSelection ? selectedText().size() : 0) + insertion.size();
+        text().size() - (replacingSelection ? selectedText().size() : 0) + insertionLength;
     if (length <= kMaxLength) {
         return true;
     }
@@ -107,11 +151,41 @@ void EntryBox::contextMenuEvent(QContextMenuEvent* event) {
     menu->popup(event->globalPos());
 }
 
-void EntryBox::dropEvent(QDropEvent* event) {
+bool EntryBox::admitsDrop(const QDropEvent& event) {
+    const QMimeData* dropped = event.mimeData();
+    if (dropped == nullptr || !dropped->hasText() || isReadOnly()) {
+        return true;  // QLineEdit takes nothing from it
+    }
+    // Text moved within the box leaves its length as it was.
+    if (event.source() == this && event.proposedAction() == Qt::MoveAction) {
+        return true;
+    }
     // QLineEdit puts a drop in where it lands, and keeps the selection.
-    const QMimeData* dropped = event->mimeData();
-    if (dropped != nullptr && dropped->hasText() && !isReadOnly() &&
-        !admits(dropped->text(), false)) {
+    return admits(dropped->text(), false);
+}
+
+void EntryBox::dragEnterEvent(QDragEnterEvent* event) {
+    dragRefused_ = !admitsDrop(*event);
+    if (dragRefused_) {
+        event->ignore();
+        return;
+    }
+    QLineEdit::dragEnterEvent(event);
+}
+
+void EntryBox::dragMoveEvent(QDragMoveEvent* event) {
+    if (dragRefused_) {
+        event->ignore();
+        return;
+    }
+    QLineEdit::dragMoveEvent(event);
+}
+
+void EntryBox::dropEvent(QDropEvent* event) {
+    // A drop comes only after the drag was let in; the box is measured again all the same, since
+    // its text may have changed meanwhile (typed into, or pasted while the drag waited).
+    if (dragRefused_ || !admitsDrop(*event)) {
+        dragRefused_ = false;
         event->ignore();
         return;
     }

@@ -8,15 +8,21 @@
 // every blink, 10^5 for 140 ms. A box holds at most kMaxLength characters, 40,000, where a
 // blink costs about 60 ms, and a number written with leading zeros, up to that length, is still
 // kept whole and read as the number it is.
-// What would make the text longer is refused whole, with the toolkit's beep, and the box is
-// left as it was: QLineEdit's own maximum length would cut a paste short instead, and a number
-// cut short reads as another number. A paste is measured before it goes in, so that a refused
-// one costs no more than reading the clipboard.
+// What would make the text longer is refused whole, with the toolkit's beep and a note at the
+// box that says why (a tooltip, which screen readers read as it shows), and the box is left as
+// it was: QLineEdit's own maximum length would cut a paste short instead, and a number cut
+// short reads as another number. A paste is measured before it goes in, so that a refused one
+// costs no more than reading the clipboard. A drag that would overflow the box is refused as it
+// enters and while it moves over the box, not only when dropped: a source that sees its drag
+// accepted until the drop would take a move as done and delete its text.
 #pragma once
 
 #include <QLineEdit>
 
+class QDragEnterEvent;
+class QDragMoveEvent;
 class QMimeData;
+class QStyleOptionFrame;
 
 class EntryBox : public QLineEdit {
     Q_OBJECT
@@ -27,18 +33,40 @@ class EntryBox : public QLineEdit {
     // The longest text a box holds.
     static constexpr int kMaxLength = 40'000;
 
+    // The note shown at the box when a text is refused.
+    static QString refusalNote();
+
   protected:
+    // Some styles (adwaita-qt's four) draw a line edit flat, without its frame, when the box is
+    // lower than a line of its font and the frame around it: this box's rectangle and font are
+    // fixed, and a Naskh face's line is much taller than the ink of what the box holds (Amiri at
+    // 24 px: a line of 42 px in a box of 41). The style is given the metrics of the same face at
+    // the largest size whose line fits inside the frame, so that it draws the frame; the text is
+    // still drawn in the box's own font, centred in the box.
+    void initStyleOption(QStyleOptionFrame* option) const override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
   private:
     // Whether the text would still fit with `insertion` added, in place of the selection if
-    // `replacingSelection`; when it would not, tells so through inputRejected(), which beeps.
+    // `replacingSelection`; when it would not, tells so through inputRejected(), which beeps and
+    // shows the note.
     bool admits(const QString& insertion, bool replacingSelection);
+    bool admits(qsizetype insertionLength, bool replacingSelection);
+    // Whether the drag that `event` brings may drop here.
+    bool admitsDrop(const QDropEvent& event);
+    // Shows the note at the box.
+    void showRefusal();
     // Pastes the clipboard as QLineEdit::paste() does, or refuses it whole.
     void pasteWhole();
     // The tooltip: the whole text when the box shows only part of it.
     void updateToolTip();
+
+    // Whether the drag now over the box was refused as it entered: the text it carries is
+    // measured once, since reading it may ask another program for it.
+    bool dragRefused_ = false;
 };

@@ -9,10 +9,12 @@
 #include <memory>
 #include <thread>
 
+#include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
@@ -32,6 +34,65 @@ xcb_connection_t* askedConnection = nullptr;
     std::fflush(stderr);
     std::_Exit(1);
 }
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
+    const auto cookie =
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t result = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return result;
+}
+
+// The connection whose loss endWithWindow() reports, and the handler of Qt's messages before.
+xcb_connection_t* watchedConnection = nullptr;
+QtMessageHandler previousHandler = nullptr;
+
+// Qt's event loop, finding its connection broken, warns in words of its own and exits with
+// status 1; so may any warning that follows from the loss. Whatever Qt says once the connection
+// is broken, the program says its one line instead.
+void reportLostDisplay(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtDebugMsg && type != QtInfoMsg && watchedConnection != nullptr &&
+        xcb_connection_has_error(watchedConnection) != 0) {
+        endForLostDisplay();
+    }
+    if (previousHandler != nullptr) {
+        previousHandler(type, context, message);
+    } else {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, message)));
+    }
+}
+
+// Ends the program when the window it watches is destroyed by another client. Qt selects the
+// structure events of its windows, so the destruction comes as a DestroyNotify; Qt itself
+// destroys the window only after the widget has let go of it (at the end of the program, or to
+// make it again), so a DestroyNotify for the widget's own window came from outside.
+class DestroyedFromOutside : public QAbstractNativeEventFilter {
+  public:
+    void watch(QWidget& window) { window_ = &window; }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message,
+                           qintptr* /*result*/) override {
+        if (eventType != "xcb_generic_event_t" || window_.isNull()) {
+            return false;
+        }
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        constexpr std::uint8_t kSentByClient = 0x80;
+        if ((event->response_type & ~kSentByClient) != XCB_DESTROY_NOTIFY) {
+            return false;
+        }
+        const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
+        if (destroyed->window != static_cast<xcb_window_t>(window_->internalWinId())) {
+            return false;
+        }
+        // The window is gone: nothing is left to show or close, and nothing to save.
+        QCoreApplication::exit(0);
+        return true;
+    }
+
+  private:
+    QPointer<QWidget> window_;
+};
 
 }  // namespace
 
@@ -95,20 +156,41 @@ void X11Connection::keepOffTaskbar(QWidget& window) {
     if (connection == nullptr) {
         return;
     }
-    const auto atom = [connection](const char* name) {
-        const auto cookie =
-            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-        const xcb_atom_t result = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return result;
-    };
-    const xcb_atom_t state = atom("_NET_WM_STATE");
-    const xcb_atom_t skipTaskbar = atom("_NET_WM_STATE_SKIP_TASKBAR");
+    const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
+    const xcb_atom_t skipTaskbar = internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
     if (state == XCB_ATOM_NONE || skipTaskbar == XCB_ATOM_NONE) {
         return;
     }
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window.winId()),
                         state, XCB_ATOM_ATOM, 32, 1, &skipTaskbar);
     sendQueued();
+}
+
+void X11Connection::carryStartupId(QWidget& window, const QByteArray& startupId) {
+    xcb_connection_t* connection = current();
+    if (connection == nullptr || startupId.isEmpty()) {
+        return;
+    }
+    const xcb_atom_t property = internAtom(connection, "_NET_STARTUP_ID");
+    const xcb_atom_t utf8 = internAtom(connection, "UTF8_STRING");
+    if (property == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE) {
+        return;
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE,
+                        static_cast<xcb_window_t>(window.winId()), property, utf8, 8,
+                        static_cast<std::uint32_t>(startupId.size()), startupId.constData());
+    sendQueued();
+}
+
+void X11Connection::endWithWindow(QWidget& window) {
+    xcb_connection_t* connection = current();
+    if (connection == nullptr) {
+        return;
+    }
+    window.winId();
+    static DestroyedFromOutside filter;
+    filter.watch(window);
+    QCoreApplication::instance()->installNativeEventFilter(&filter);
+    watchedConnection = connection;
+    previousHandler = qInstallMessageHandler(reportLostDisplay);
 }

@@ -1,6 +1,7 @@
 // Qt's connection to the X server, for what Qt has no call for: flushing it while the Process
-// command runs no event loop, noticing there that the server has gone, and the window's taskbar
-// state. On any other platform (Wayland, offscreen) every call does nothing.
+// command runs no event loop, noticing that the server has gone, the window's taskbar state and
+// startup id, and the window destroyed by another client. On any other platform (Wayland,
+// offscreen) every call does nothing.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -35,4 +36,17 @@ class X11Connection {
     // _NET_WM_STATE_SKIP_TASKBAR from before it is mapped; Qt adds its own states to those
     // already present when it maps the window. Wayland's xdg-shell has no such request.
     static void keepOffTaskbar(QWidget& window);
+
+    // Ties the window to the launcher's startup notification: the window carries the startup id
+    // (_NET_STARTUP_ID) from before it is mapped, and Qt sends the "remove" message for that id
+    // once it is mapped, which ends the launcher's busy feedback. `startupId` is
+    // DESKTOP_STARTUP_ID as the program found it: Qt takes it out of the environment when it
+    // connects. Nothing is set when it is empty.
+    static void carryStartupId(QWidget& window, const QByteArray& startupId);
+
+    // Ends the program with status 0 when another client destroys the window (XDestroyWindow, as
+    // `xdotool windowclose` does), which leaves nothing on screen to close; and where Qt's event
+    // loop finds the connection broken, ends it with the same one line as sendQueued() in place
+    // of Qt's own message.
+    static void endWithWindow(QWidget& window);
 };
