@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,6 +18,7 @@
 #include "bench/trial_count.h"
 #include "prime/kernels/kernels.h"
 #include "prime/plain_listing.h"
+#include "prime/root.h"
 #include "support/measure.h"
 
 namespace bench {
@@ -26,10 +26,11 @@ namespace {
 
 using prime::Bound;
 using prime::Kernel;
+using prime::kMaxBound;
+using prime::LastWithRoot;
+using prime::RootOf;
 using Chunk = ListingBenchmarks::Chunk;
 using Measurement = ListingBenchmarks::Measurement;
-
-constexpr Bound kMax = std::numeric_limits<Bound>::max();
 
 // Chunks per measurement: enough for a median and quartiles that a few slow chunks leave alone.
 constexpr int kChunks = 15;
@@ -48,7 +49,7 @@ struct Span {
 constexpr Span kSpans[] = {
     {"[0,10^6]", 0, 1'000'000},
     {"[0,10^7]", 0, 10'000'000},
-    {"[2^31-5*10^5,2^31-1]", kMax - 500'000 + 1, kMax},
+    {"[2^31-5*10^5,2^31-1]", kMaxBound - 500'000 + 1, kMaxBound},
 };
 
 // The bands of the root-size table: the exponent e of the roots' centre 2^e; the candidates lie
@@ -161,9 +162,9 @@ std::vector<Chunk> RootBandChunks(double exponent) {
     const std::int64_t least_root = std::max<std::int64_t>(
         2, static_cast<std::int64_t>(std::ceil(centre_root * std::exp2(-0.125))));
     const std::int64_t most_root = std::min<std::int64_t>(
-        RootOf(kMax), static_cast<std::int64_t>(std::floor(centre_root * std::exp2(0.125))));
+        RootOf(kMaxBound), static_cast<std::int64_t>(std::floor(centre_root * std::exp2(0.125))));
     const std::int64_t lo = LastWithRoot(least_root - 1) + 1;
-    const std::int64_t hi = std::min<std::int64_t>(kMax, LastWithRoot(most_root));
+    const std::int64_t hi = std::min<std::int64_t>(kMaxBound, LastWithRoot(most_root));
     const std::int64_t width = hi - lo + 1;
     const std::int64_t centre =
         std::clamp<std::int64_t>(std::llround(centre_root * centre_root), lo, hi);
@@ -245,7 +246,8 @@ void RegisterChunkwise(const std::string& name, std::function<std::vector<Chunk>
 }
 
 void CheckTrialCounter() {
-    for (const auto& [start, end] : {std::pair<Bound, Bound>{0, 30'000}, {kMax - 2000, kMax}}) {
+    for (const auto& [start, end] :
+         {std::pair<Bound, Bound>{0, 30'000}, {kMaxBound - 2000, kMaxBound}}) {
         const std::int64_t counted = CountTrials(start, end);
         const PlainWalk walked = WalkPlainly(start, end);
         std::int64_t listed = 0;
@@ -272,7 +274,7 @@ void CheckTrialCounter() {
 constexpr int kStrata = 64;
 constexpr std::int64_t kPlainSample = 1000;
 constexpr std::int64_t kKernelSample = 10'000;
-constexpr std::int64_t kStratum = (static_cast<std::int64_t>(kMax) + 1) / kStrata;
+constexpr std::int64_t kStratum = (static_cast<std::int64_t>(kMaxBound) + 1) / kStrata;
 
 Chunk Sample(int stratum, std::int64_t length) {
     const std::int64_t start = stratum * kStratum + kStratum / 2;

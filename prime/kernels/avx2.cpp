@@ -7,20 +7,23 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "prime/kernels/divisor_table.h"
 #include "prime/kernels/kernel.h"
+#include "prime/listing.h"
+#include "prime/root.h"
 
 // Everything from here to the end is compiled for AVX2, whatever the flags of the build: the
 // walk and the trials alike, so that the walk inlines them (prime/kernels/walk.h).
+#define PRIME_KERNEL_NAMESPACE avx2
 #define PRIME_KERNEL_TARGET "avx2"
 #include "prime/kernels/target_begin.h"
 
 #include "prime/kernels/eight_lanes.h"
 #include "prime/kernels/threshold_steps.h"
 #include "prime/kernels/walk.h"
-
-namespace prime::kernels {
 
 namespace {
 
@@ -213,10 +216,8 @@ struct Avx2Blocks : Eight {
 
 }  // namespace
 
-void ListAvx2(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
+void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
     ListInGroups(ThresholdSteps<Avx2Blocks>(table), start, end, sink);
 }
-
-}  // namespace prime::kernels
 
 #include "prime/kernels/target_end.h"

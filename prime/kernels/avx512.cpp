@@ -3,7 +3,7 @@
 //
 // This file is compiled twice. In the library, natively, for processors with AVX-512F (the
 // dispatch asks the processor). In the tests, a second time with PRIME_AVX512_SIMDE defined,
-// against SIMDe's portable implementation of the same intrinsics, as ListAvx512Simde
+// against SIMDe's portable implementation of the same intrinsics, as avx512_simde::ListRange
 // (tests/kernels_test.cpp): so that its logic is tested on every processor, including those
 // that could never run it natively. Use only intrinsics that SIMDe implements (the tests'
 // build fails otherwise).
@@ -20,14 +20,21 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "prime/kernels/divisor_table.h"
 #include "prime/kernels/kernel.h"
+#include "prime/listing.h"
+#include "prime/root.h"
 
 // Everything from here to the end is compiled for AVX-512F, whatever the flags of the build:
 // the walk and the trials alike, so that the walk inlines them (prime/kernels/walk.h). The
-// SIMDe build needs no target: it runs on any processor.
-#if !defined(PRIME_AVX512_SIMDE)
+// SIMDe build needs no target: it runs on any processor. Each build has a namespace of its own.
+#if defined(PRIME_AVX512_SIMDE)
+#define PRIME_KERNEL_NAMESPACE avx512_simde
+#else
+#define PRIME_KERNEL_NAMESPACE avx512
 #define PRIME_KERNEL_TARGET "avx512f"
 #endif
 #include "prime/kernels/target_begin.h"
@@ -36,18 +43,16 @@
 #include "prime/kernels/threshold_steps.h"
 #include "prime/kernels/walk.h"
 
-namespace prime::kernels {
-
 namespace {
 
 // A mask register's 16 lanes.
-using Lanes = std::uint16_t;
+using ZmmLanes = std::uint16_t;
 
 // A block c >= 1 of Layout::kByThreshold128 is 8 vectors of 16 slots: vectors 0-3 hold the odd
 // divisors, 4-5 those with one factor 2, 6 two, and vector 7 the rest, whose powers of two
 // differ from lane to lane: 3 (8 lanes), 4 (4), 5 (2), 6 and, in lane 15, that of 128c. Block 0
 // is 8 vectors of 16 consecutive divisors.
-constexpr int kLanes = 16;
+constexpr int kZmmLanes = 16;
 constexpr int kVectors = 8;
 
 PRIME_KERNEL_INLINE inline __m512i Load(const void* words) {
@@ -57,7 +62,7 @@ PRIME_KERNEL_INLINE inline __m512i Load(const void* words) {
 // Vector v of the aligned stretch of words at `words`.
 template <class Word>
 PRIME_KERNEL_INLINE inline __m512i LoadVector(const Word* words, int v) {
-    return Load(words + std::ptrdiff_t{kLanes} * v);
+    return Load(words + std::ptrdiff_t{kZmmLanes} * v);
 }
 
 // The candidate, and the candidate rotated right by each vector's power of two for the blocks
@@ -76,7 +81,7 @@ class RotatedCandidate {
             by_[s] = _mm512_set1_epi32(static_cast<int>(std::rotr(i, s)));
         }
         if constexpr (!kPerBlock) {
-            mixed_ = _mm512_rorv_epi32(candidate_, Load(kLastVectorShifts<kLanes>[0].data()));
+            mixed_ = _mm512_rorv_epi32(candidate_, Load(kLastVectorShifts<kZmmLanes>[0].data()));
         }
     }
 
@@ -97,7 +102,7 @@ class RotatedCandidate {
         if constexpr (kPerBlock) {
             const int t = std::countr_zero(static_cast<std::uint64_t>(c));
             return _mm512_rorv_epi32(
-                candidate_, Load(kLastVectorShifts<kLanes>[static_cast<std::size_t>(t)].data()));
+                candidate_, Load(kLastVectorShifts<kZmmLanes>[static_cast<std::size_t>(t)].data()));
         } else {
             return mixed_;
         }
@@ -183,13 +188,13 @@ PRIME_KERNEL_INLINE inline __m512i SmallestProductsUpTo(const Rotated& x,
     __m512i smallest[2] = {ones, ones};
 #pragma GCC unroll 16
     for (int v = 0; v < kVectors; ++v) {
-        const auto& [lowest, highest] = kVectorOffsetRange<kLanes>[static_cast<std::size_t>(v)];
+        const auto& [lowest, highest] = kVectorOffsetRange<kZmmLanes>[static_cast<std::size_t>(v)];
         if (lowest > limit) {
             continue;
         }
-        const Lanes within = highest > limit ? static_cast<Lanes>(_mm512_cmple_epu32_mask(
-                                                   LoadVector(kSlotOffsets.data(), v), top))
-                                             : static_cast<Lanes>(0xFFFF);
+        const ZmmLanes within = highest > limit ? static_cast<ZmmLanes>(_mm512_cmple_epu32_mask(
+                                                      LoadVector(kSlotOffsets.data(), v), top))
+                                                : static_cast<ZmmLanes>(0xFFFF);
         smallest[v % 2] = _mm512_min_epu32(
             smallest[v % 2],
             _mm512_mask_mullo_epi32(ones, within, x.ForVector(v, c), LoadVector(block, v)));
@@ -210,9 +215,9 @@ struct Avx512Blocks {
     template <bool kPerBlock>
     using Rotated = RotatedCandidate<kPerBlock>;
     // Lanes of a vector of block 0 shut out, as a mask register.
-    using Lanes = kernels::Lanes;
+    using Lanes = ZmmLanes;
 
-    static constexpr int kLanes = kernels::kLanes;
+    static constexpr int kLanes = kZmmLanes;
     // Below r = 32, block 0 in vectors of eight: r < 16 takes one vector of 16 or two of eight
     // alike, and 16 <= r < 24 three of eight in place of two of 16, which the multiplies of
     // half the width run twice as many of a cycle.
@@ -370,16 +375,8 @@ struct Avx512Blocks {
 
 }  // namespace
 
-#if defined(PRIME_AVX512_SIMDE)
-void ListAvx512Simde(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
+void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
     ListInGroups(ThresholdSteps<Avx512Blocks>(table), start, end, sink);
 }
-#else
-void ListAvx512(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
-    ListInGroups(ThresholdSteps<Avx512Blocks>(table), start, end, sink);
-}
-#endif
-
-}  // namespace prime::kernels
 
 #include "prime/kernels/target_end.h"

@@ -22,13 +22,14 @@ struct KernelEntry {
 // The kernels of this build, in the order of Kernel. The x86 ones are compiled for x86 targets
 // only (prime/CMakeLists.txt), each run where the processor has its instructions.
 constexpr KernelEntry kKernels[] = {
-    {Kernel::kPortable, kernels::ListPortable, kernels::Layout::kByMask4, [] { return true; }},
+    {Kernel::kPortable, kernels::portable::ListRange, kernels::Layout::kByMask4,
+     [] { return true; }},
 #if defined(__x86_64__) || defined(__i386__)
-    {Kernel::kSse2, kernels::ListSse2, kernels::Layout::kByMask4,
+    {Kernel::kSse2, kernels::sse2::ListRange, kernels::Layout::kByMask4,
      [] { return __builtin_cpu_supports("sse2") != 0; }},
-    {Kernel::kAvx2, kernels::ListAvx2, kernels::Layout::kByThreshold128,
+    {Kernel::kAvx2, kernels::avx2::ListRange, kernels::Layout::kByThreshold128,
      [] { return __builtin_cpu_supports("avx2") != 0; }},
-    {Kernel::kAvx512, kernels::ListAvx512, kernels::Layout::kByThreshold128,
+    {Kernel::kAvx512, kernels::avx512::ListRange, kernels::Layout::kByThreshold128,
      [] { return __builtin_cpu_supports("avx512f") != 0; }},
 #endif
 };

@@ -1,12 +1,19 @@
 // The portable kernel: plain C++, for every processor.
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "prime/kernels/divisor_table.h"
 #include "prime/kernels/kernel.h"
-#include "prime/kernels/walk.h"
+#include "prime/listing.h"
+#include "prime/root.h"
 
-namespace prime::kernels {
+// The build's own target, in the kernel's own namespace.
+#define PRIME_KERNEL_NAMESPACE portable
+#include "prime/kernels/target_begin.h"
+
+#include "prime/kernels/walk.h"
 
 namespace {
 
@@ -49,8 +56,8 @@ class PortableTrials {
 
 }  // namespace
 
-void ListPortable(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
+void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
     List(PortableTrials(table), start, end, sink);
 }
 
-}  // namespace prime::kernels
+#include "prime/kernels/target_end.h"

@@ -2,24 +2,15 @@
 // which blocks of the table each step of a candidate tests, and the walk of a group of
 // candidates through the table in tiles.
 //
-// Include this inside a kernel's target region (target_begin.h), after walk.h: every name here
-// is a template over the kernel's Blocks, declared in the kernel's unnamed namespace, so every
-// instantiation is compiled for the kernel's instruction set and is its own.
+// Include this inside a kernel's target region (target_begin.h), after walk.h: everything here
+// then lies in the kernel's own namespace and is compiled for its instruction set. The region's
+// file includes before it what this needs: <algorithm>, <array>, <bit>, <cstddef>, <cstdint>,
+// <type_traits>, <utility>, prime/kernels/divisor_table.h and prime/listing.h.
 #pragma once
 
-#include <algorithm>
-#include <array>
-#include <bit>
-#include <cstddef>
-#include <cstdint>
-#include <type_traits>
-#include <utility>
-
-#include "prime/kernels/divisor_table.h"
-#include "prime/listing.h"
-#include "prime/types.h"
-
-namespace prime::kernels {
+#if !defined(PRIME_KERNEL_REGION)
+#error "include this inside a kernel's target region (target_begin.h)"
+#endif
 
 // Blocks must have
 //  - `Vector`, a vector of unsigned 32-bit lanes, `kLanes` lanes; `Rotated<kPerBlock>`, the
@@ -526,5 +517,3 @@ class ThresholdSteps {
 
     const DivisorTable& table_;
 };
-
-}  // namespace prime::kernels
