@@ -22,7 +22,4 @@ std::optional<double> CyclesPerSecond();
 // Precondition: prime::KernelSupported(kernel).
 std::optional<double> VectorMultipliesPerCycle(prime::Kernel kernel);
 
-// The lanes of one vector of `kernel`: 8 for AVX2, 16 for AVX-512; 0 for the others.
-int LanesOf(prime::Kernel kernel);
-
 }  // namespace bench

@@ -14,8 +14,4 @@ std::optional<double> VectorMultipliesPerCycle(prime::Kernel /*kernel*/) {
     return std::nullopt;
 }
 
-int LanesOf(prime::Kernel /*kernel*/) {
-    return 0;
-}
-
 }  // namespace bench

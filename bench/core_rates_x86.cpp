@@ -89,15 +89,4 @@ std::optional<double> VectorMultipliesPerCycle(prime::Kernel kernel) {
     return fastest / *CyclesPerSecond();
 }
 
-int LanesOf(prime::Kernel kernel) {
-    switch (kernel) {
-        case prime::Kernel::kAvx2:
-            return 8;
-        case prime::Kernel::kAvx512:
-            return 16;
-        default:
-            return 0;
-    }
-}
-
 }  // namespace bench

@@ -363,8 +363,8 @@ void ListingBenchmarks::PrintRanges() const {
                 "Multiply bound of %s: %.2f vector multiplications a cycle measured, so %.0f x "
                 "%d lanes = %.0f trials a cycle\n",
                 std::string(prime::KernelName(kernels[k])).c_str(), *multiplies,
-                std::round(*multiplies), LanesOf(kernels[k]),
-                std::round(*multiplies) * LanesOf(kernels[k]));
+                std::round(*multiplies), prime::KernelLanes(kernels[k]),
+                std::round(*multiplies) * prime::KernelLanes(kernels[k]));
         }
     }
     std::printf("%-22s %-9s %9s %8s %15s %15s %7s %6s %6s\n", "range", "variant", "time [s]",
@@ -392,7 +392,8 @@ void ListingBenchmarks::PrintRanges() const {
                 std::printf(" %7.2f", per_cycle.median);
                 const std::optional<double> multiplies = multiplies_per_cycle_[k];
                 if (multiplies && std::round(*multiplies) > 0) {
-                    const double bound = std::round(*multiplies) * LanesOf(figures.kernel);
+                    const double bound =
+                        std::round(*multiplies) * prime::KernelLanes(figures.kernel);
                     std::printf(" %5.0f%%", 100 * per_cycle.median / bound);
                 }
             }

@@ -16,6 +16,7 @@
 
 #include "prime/kernels/divisor_table.h"
 #include "prime/kernels/kernels.h"
+#include "prime/kernels/step_roots.h"
 #include "prime/plain_listing.h"
 #include "prime/root.h"
 #include "tests/known_listings.h"
@@ -58,7 +59,7 @@ void PrintTo(const TestedKernel& kernel, std::ostream* out) {
 std::vector<TestedKernel> TestedKernels() {
     std::vector<TestedKernel> tested;
     for (const Kernel kernel : AllKernels()) {
-        const bool wide = kernel == Kernel::kAvx2 || kernel == Kernel::kAvx512;
+        const bool wide = KernelLanes(kernel) >= 8;
         tested.push_back({std::string(KernelName(kernel)), kernel, KernelSupported(kernel), false,
                           wide ? 1 : 10});
     }
@@ -127,14 +128,15 @@ TEST_P(KernelTest, LongRanges) {
 }
 
 // Long ranges against the sieve, where the plain method would be too slow: low; across the
-// root from which the AVX2 and AVX-512 kernels walk each candidate alone (1152, at
-// LastWithRoot(1151) = 1,325,952), so that the roots on either side take every offset within
-// their block; across the root from which they walk groups of candidates through the table in
-// tiles (9216, at LastWithRoot(9215) = 84,943,440); high in the middle; and at the top.
+// root from which the AVX2 and AVX-512 kernels walk each candidate alone (step_roots::kAlone,
+// 1152, after LastWithRoot(1151) = 1,325,952), so that the roots on either side take every
+// offset within their block; across the root from which they walk groups of candidates through
+// the table in tiles (step_roots::kTiled, 9216, after 84,943,440); high in the middle; and at the
+// top.
 TEST_P(KernelTest, LongRangesAgreeWithASieve) {
     const std::int64_t length = 1'000'000 / GetParam().slowness;
-    const std::int64_t alone_from = LastWithRoot(1151);
-    const std::int64_t tiled_from = LastWithRoot(9215);
+    const std::int64_t alone_from = LastWithRoot(kernels::step_roots::kAlone - 1);
+    const std::int64_t tiled_from = LastWithRoot(kernels::step_roots::kTiled - 1);
     for (const std::int64_t start :
          {std::int64_t{0}, alone_from - length / 2, tiled_from - length / 2,
           std::int64_t{1'000'000'000}, kMaxBound - length}) {
@@ -146,15 +148,18 @@ TEST_P(KernelTest, LongRangesAgreeWithASieve) {
 }
 
 // The edges of the walk in tiles (AVX2, AVX-512: groups of 64 consecutive candidates from root
-// 9216 on, each candidate with its own steps, tiles of 32 blocks of 128 divisors from the
-// group's largest root down). Tables of 72 to 363 blocks span 3 to 12 tiles; the root steps
+// step_roots::kTiled on, each candidate with its own steps, tiles of 32 blocks of 128 divisors from
+// the group's largest root down). Tables of 72 to 363 blocks span 3 to 12 tiles; the root steps
 // inside a group at various places (the group starts where the range does); the steps of four
 // blocks straddle a tile's edge for some roots and not others, so the spread of roots takes
 // both; partial groups come last in a range, at the largest Bound too.
 TEST_P(KernelTest, TiledWalkEdges) {
     std::vector<std::pair<Bound, Bound>> ranges;
+    constexpr std::int64_t kTiled = kernels::step_roots::kTiled;
     for (const std::int64_t k :
-         {9215, 9216, 9217, 9300, 12'345, 16'383, 16'384, 23'170, 32'767, 32'768, 40'000, 46'339}) {
+         {kTiled - 1, kTiled, kTiled + 1, kTiled + 84, std::int64_t{12'345}, std::int64_t{16'383},
+          std::int64_t{16'384}, std::int64_t{23'170}, std::int64_t{32'767}, std::int64_t{32'768},
+          std::int64_t{40'000}, std::int64_t{46'339}}) {
         const std::int64_t step = LastWithRoot(k);
         for (const std::int64_t before : {1, 2, 33, 63, 64, 65}) {
             if (!GetParam().emulated || before == 33) {
@@ -183,7 +188,8 @@ TEST_P(KernelTest, RangesEndingAtTheLargestBound) {
 
 // Around the candidates k*k + k, after which the root steps from k to k + 1: all the
 // small k, where the blocks of a vector step cover the whole of a candidate's trials, a spread
-// of k over the whole range, and the largest.
+// of k over the whole range, the largest, and those around each root where the steps of the
+// AVX2 and AVX-512 kernels change (step_roots.h).
 TEST_P(KernelTest, AroundTheStepsOfTheRoot) {
     std::vector<std::int64_t> roots;
     for (std::int64_t k = 1; k <= 200; ++k) {
@@ -192,10 +198,10 @@ TEST_P(KernelTest, AroundTheStepsOfTheRoot) {
     for (std::int64_t k = 201; k <= 46340; k += 613) {
         roots.push_back(k);
     }
-    // Where the AVX2 and AVX-512 kernels stop taking their candidates in groups, two steps each,
-    // and walk each candidate alone.
-    for (std::int64_t k = 1150; k <= 1153; ++k) {
-        roots.push_back(k);
+    for (const std::int64_t edge : kernels::step_roots::kAll) {
+        for (std::int64_t k = edge - 2; k <= edge + 1; ++k) {
+            roots.push_back(k);
+        }
     }
     for (std::int64_t k = 46330; k <= 46340; ++k) {
         roots.push_back(k);

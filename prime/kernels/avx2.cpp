@@ -12,6 +12,7 @@
 
 #include "prime/kernels/divisor_table.h"
 #include "prime/kernels/kernel.h"
+#include "prime/kernels/step_roots.h"
 #include "prime/listing.h"
 #include "prime/root.h"
 

@@ -25,6 +25,7 @@
 
 #include "prime/kernels/divisor_table.h"
 #include "prime/kernels/kernel.h"
+#include "prime/kernels/step_roots.h"
 #include "prime/listing.h"
 #include "prime/root.h"
 
@@ -222,7 +223,7 @@ struct Avx512Blocks {
     // alike, and 16 <= r < 24 three of eight in place of two of 16, which the multiplies of
     // half the width run twice as many of a cycle.
     using Narrow = EightLanes<Avx512Blocks>;
-    static constexpr std::int64_t kNarrowBelow = 32;
+    static constexpr std::int64_t kNarrowBelow = step_roots::kNarrowBelow;
     // Steps of 4 blocks: 512 divisors, 32 vectors, per test and branch. Against steps of 2
     // blocks they measured 1.06 times as fast on [0, 2*10^6], 1.03 on [0, 10^7] and 0.99 at
     // the top of the range (AMD EPYC, Zen 4).

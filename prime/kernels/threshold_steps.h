@@ -5,7 +5,8 @@
 // Include this inside a kernel's target region (target_begin.h), after walk.h: everything here
 // then lies in the kernel's own namespace and is compiled for its instruction set. The region's
 // file includes before it what this needs: <algorithm>, <array>, <bit>, <cstddef>, <cstdint>,
-// <type_traits>, <utility>, prime/kernels/divisor_table.h and prime/listing.h.
+// <type_traits>, <utility>, prime/kernels/divisor_table.h, prime/kernels/step_roots.h and
+// prime/listing.h.
 #pragma once
 
 #if !defined(PRIME_KERNEL_REGION)
@@ -57,20 +58,14 @@
 template <class Blocks>
 class ThresholdSteps {
   public:
-    // From here on a candidate's table, 72 blocks (36 KB) and more, outgrows a first-level cache
-    // of 32 KB, and groups walk it in tiles. Measured with the AVX2 kernel on an AMD EPYC (Zen 4
-    // class), tiles against single candidates: 0.91 at r = 4096 (16 KB), 0.97 at 8192 (32 KB),
-    // 1.02 at 8800, 1.04 at 9216, 1.11-1.37 from 10^4 up to the top.
-    static constexpr std::int64_t kTiledFromRoot = std::int64_t{128} * 72;
+    // From here groups walk the table in tiles (step_roots.h; MEASUREMENTS.md, "Tiles").
+    static constexpr std::int64_t kTiledFromRoot = step_roots::kTiled;
 
     // Below this root a candidate's steps are the two of TwoStepRun (blocks f .. 1, block 0),
     // and groups take each for all their candidates without a branch on its result (ListInGroups,
-    // walk.h); from here each candidate walks alone, up to kTiledFromRoot. Measured on an AMD
-    // EPYC (Zen 4 class), in one program against the walk alone from 768 on: roots near 840
-    // 0.80-0.86 of the time (AVX2) and 0.75-0.98 (AVX-512), near 1000-1140 0.85-0.93 (AVX2) and
-    // 0.83-1.03 (AVX-512); from 1183 to 1500, groups took 1.00-1.05 of the time of the walk alone
-    // (AVX2) and 1.09-1.22 (AVX-512, one point 0.94), so 9 blocks.
-    static constexpr std::int64_t kAloneFromRoot = std::int64_t{128} * 9;
+    // walk.h); from here each candidate walks alone, up to kTiledFromRoot (step_roots.h;
+    // MEASUREMENTS.md, "Groups of two steps up to 1151").
+    static constexpr std::int64_t kAloneFromRoot = step_roots::kAlone;
 
     explicit ThresholdSteps(const DivisorTable& table) : table_(table) {}
 
@@ -99,7 +94,7 @@ class ThresholdSteps {
             const std::int64_t root = roots[from];
             const RunFn run = root < Blocks::kNarrowBelow
                                   ? kNarrowRuns[static_cast<std::size_t>(root / Narrow::kLanes)]
-                              : root < 128
+                              : root < step_roots::kTwoSteps
                                   ? kOneBlockRuns[static_cast<std::size_t>(root / Blocks::kLanes)]
                                   : kTwoStepRuns[static_cast<std::size_t>(
                                         VectorsReaching<kBlockLanes>(root % 128) - 1)];
@@ -329,7 +324,7 @@ class ThresholdSteps {
     template <class B, int kLast>
     std::uint64_t OneBlockRun(std::int64_t first, int from, int to, std::int64_t root) const {
         constexpr int kSplit = 64 / B::kLanes;  // the vector that starts at 64
-        constexpr int kFirst = kLast >= 96 / B::kLanes ? kSplit : 0;
+        constexpr int kFirst = kLast >= step_roots::kZeroInTwo / B::kLanes ? kSplit : 0;
         const typename B::Lanes above = B::LanesAbove(kLast, root);
         std::uint64_t composite = 0;
         for (int k = from; k < to; ++k) {
