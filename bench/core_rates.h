@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "prime/kernels/kernels.h"
+#include "prime/kernels/kernel_choice.h"
 
 namespace bench {
 

@@ -16,7 +16,7 @@
 
 #include "bench/core_rates.h"
 #include "bench/trial_count.h"
-#include "prime/kernels/kernels.h"
+#include "prime/kernels/kernel_choice.h"
 #include "prime/plain_listing.h"
 #include "prime/root.h"
 #include "support/measure.h"

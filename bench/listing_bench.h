@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "prime/kernels/kernels.h"
+#include "prime/kernels/kernel_choice.h"
 #include "prime/types.h"
 
 namespace bench {

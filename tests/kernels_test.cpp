@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "prime/kernels/divisor_table.h"
-#include "prime/kernels/kernels.h"
+#include "prime/kernels/kernel_choice.h"
 #include "prime/kernels/step_roots.h"
 #include "prime/plain_listing.h"
 #include "prime/root.h"
@@ -25,7 +25,7 @@ namespace prime::kernels::avx512_simde {
 
 // The AVX-512 kernel (prime/kernels/avx512.cpp) built a second time against SIMDe's portable
 // AVX-512 (tests/CMakeLists.txt), so that it runs on any processor. Same contract as the
-// kernels' ListFn (prime/kernels/kernel.h), with a table of Layout::kByThreshold128.
+// kernels' ListFn (prime/kernels/entry_points.h), with a table of Layout::kByThreshold128.
 void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink);
 
 }  // namespace prime::kernels::avx512_simde

@@ -232,7 +232,7 @@ void frm::Command1_Click() {
     // found so far at the listing's pace.
     const BusyCursor busy;
     pace_.start();
-    ::Command1_Click(*this);
+    runProcessCommand(*this);
     // The lines since the last showing; the event loop draws them once the command returns.
     results_->announceRows();
 }

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "prime/kernels/divisor_table.h"
-#include "prime/kernels/kernel.h"
+#include "prime/kernels/entry_points.h"
 #include "prime/kernels/step_roots.h"
 #include "prime/listing.h"
 #include "prime/root.h"
@@ -184,9 +184,9 @@ struct Avx2Blocks : Eight {
             }
         }
 
-        // As Hits, for these vectors.
+        // As Residues, for these vectors.
         template <class X>
-        PRIME_KERNEL_INLINE __m256i Hits(const X& x) const {
+        PRIME_KERNEL_INLINE __m256i Residues(const X& x) const {
             const __m256i smallest = Eight::SmallestOfEach<kCount>([&](int k) {
                 const int v = Vector(k);
                 const __m256i product = _mm256_mullo_epi32(x.ForVector(v, c_), inverses_[k]);
@@ -207,8 +207,8 @@ struct Avx2Blocks : Eight {
 
     // Block c >= 1: one mask, HighBitsOf(c), serves the smallest product of the block.
     template <class X>
-    PRIME_KERNEL_INLINE static __m256i Hits(const DivisorTable& table, const X& x, std::int64_t c,
-                                            std::int64_t limit) {
+    PRIME_KERNEL_INLINE static __m256i Residues(const DivisorTable& table, const X& x,
+                                                std::int64_t c, std::int64_t limit) {
         const __m256i smallest = limit >= 127 ? SmallestProducts(x, table.block(c), c)
                                               : SmallestProductsUpTo(x, table.block(c), c, limit);
         return _mm256_and_si256(smallest, HighBitsOf(c));

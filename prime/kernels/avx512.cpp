@@ -24,7 +24,7 @@
 #include <utility>
 
 #include "prime/kernels/divisor_table.h"
-#include "prime/kernels/kernel.h"
+#include "prime/kernels/entry_points.h"
 #include "prime/kernels/step_roots.h"
 #include "prime/listing.h"
 #include "prime/root.h"
@@ -252,8 +252,8 @@ struct Avx512Blocks {
     // Vectors kFrom .. kTo - 1 of block 0, tested by mask on the candidate, with the lanes
     // `above` of the last shut out if kShutLast.
     template <int kFrom, int kTo, bool kShutLast>
-    PRIME_KERNEL_INLINE static __m512i ZeroHits(const DivisorTable& table, __m512i candidate,
-                                                Lanes above = Lanes()) {
+    PRIME_KERNEL_INLINE static __m512i ZeroResidues(const DivisorTable& table, __m512i candidate,
+                                                    Lanes above = Lanes()) {
         const std::uint32_t* block = table.block(0);
         const std::uint32_t* masks = table.first_block_masks();
         return SmallestOfEach<kTo - kFrom>([&](int k) {
@@ -266,12 +266,12 @@ struct Avx512Blocks {
         });
     }
 
-    // As ZeroHits<0, kTo, false>, for the two candidates of a pair at once, sharing each load
+    // As ZeroResidues<0, kTo, false>, for the two candidates of a pair at once, sharing each load
     // of block 0 and of its masks.
     template <int kTo>
-    PRIME_KERNEL_INLINE static void PairZeroHits(const DivisorTable& table,
-                                                 const __m512i (&candidates)[2],
-                                                 __m512i (&hits)[2]) {
+    PRIME_KERNEL_INLINE static void PairZeroResidues(const DivisorTable& table,
+                                                     const __m512i (&candidates)[2],
+                                                     __m512i (&residues)[2]) {
         struct Operand {
             __m512i inverse;
             __m512i mask;
@@ -286,7 +286,7 @@ struct Avx512Blocks {
                 return _mm512_and_si512(_mm512_mullo_epi32(candidates[side], operand.inverse),
                                         operand.mask);
             },
-            hits);
+            residues);
     }
 
     // The vectors of block c >= 1 that reach 128c + limit, the first kCount in
@@ -305,24 +305,24 @@ struct Avx512Blocks {
             }
         }
 
-        // As Hits, for the two candidates of a pair at once.
+        // As Residues, for the two candidates of a pair at once.
         template <class X>
-        PRIME_KERNEL_INLINE void PairHits(const X (&x)[2], __m512i (&hits)[2]) const {
+        PRIME_KERNEL_INLINE void PairResidues(const X (&x)[2], __m512i (&residues)[2]) const {
             SmallestOfEachOfPair<kCount>([&](int k) { return Held(LoadVector(block_, Vector(k))); },
                                          [&](int k, __m512i inverse, int side) {
                                              return _mm512_mask_mullo_epi32(
                                                  _mm512_set1_epi32(-1), within_[k],
                                                  x[side].ForVector(Vector(k), c_), inverse);
                                          },
-                                         hits);
-            for (__m512i& h : hits) {
+                                         residues);
+            for (__m512i& h : residues) {
                 h = _mm512_and_si512(h, HighBitsOf(c_));
             }
         }
 
-        // As Hits, for these vectors.
+        // As Residues, for these vectors.
         template <class X>
-        PRIME_KERNEL_INLINE __m512i Hits(const X& x) const {
+        PRIME_KERNEL_INLINE __m512i Residues(const X& x) const {
             const __m512i smallest = SmallestOfEach<kCount>([&](int k) {
                 const int v = Vector(k);
                 return _mm512_mask_mullo_epi32(_mm512_set1_epi32(-1), within_[k],
@@ -341,27 +341,27 @@ struct Avx512Blocks {
         Lanes within_[static_cast<std::size_t>(kCount)];
     };
 
-    // As Hits of the whole block c >= 1, for the two candidates of a pair at once, each vector
+    // As Residues of the whole block c >= 1, for the two candidates of a pair at once, each vector
     // of the block loaded once for both.
     template <class X>
-    PRIME_KERNEL_INLINE static void PairHits(const DivisorTable& table, const X (&x)[2],
-                                             std::int64_t c, __m512i (&hits)[2]) {
+    PRIME_KERNEL_INLINE static void PairResidues(const DivisorTable& table, const X (&x)[2],
+                                                 std::int64_t c, __m512i (&residues)[2]) {
         const std::uint32_t* block = table.block(c);
         SmallestOfEachOfPair<kVectors>([&](int v) { return Held(LoadVector(block, v)); },
                                        [&](int v, __m512i inverse, int side) {
                                            return _mm512_mullo_epi32(x[side].ForVector(v, c),
                                                                      inverse);
                                        },
-                                       hits);
-        for (__m512i& h : hits) {
+                                       residues);
+        for (__m512i& h : residues) {
             h = _mm512_and_si512(h, HighBitsOf(c));
         }
     }
 
     // Block c >= 1: one mask, HighBitsOf(c), serves the smallest product of the block.
     template <class X>
-    PRIME_KERNEL_INLINE static __m512i Hits(const DivisorTable& table, const X& x, std::int64_t c,
-                                            std::int64_t limit) {
+    PRIME_KERNEL_INLINE static __m512i Residues(const DivisorTable& table, const X& x,
+                                                std::int64_t c, std::int64_t limit) {
         const __m512i smallest = limit >= 127 ? SmallestProducts(x, table.block(c), c)
                                               : SmallestProductsUpTo(x, table.block(c), c, limit);
         return _mm512_and_si512(smallest, HighBitsOf(c));

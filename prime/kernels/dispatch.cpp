@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "prime/kernels/divisor_table.h"
-#include "prime/kernels/kernel.h"
-#include "prime/kernels/kernels.h"
+#include "prime/kernels/entry_points.h"
+#include "prime/kernels/kernel_choice.h"
 
 namespace prime {
 

@@ -75,8 +75,8 @@ struct EightLanes {
     // Vectors kFrom .. kTo - 1 of block 0, tested by mask on the candidate, with the lanes
     // `above` of the last shut out if kShutLast.
     template <int kFrom, int kTo, bool kShutLast>
-    PRIME_KERNEL_INLINE static __m256i ZeroHits(const DivisorTable& table, __m256i candidate,
-                                                Lanes above = Lanes()) {
+    PRIME_KERNEL_INLINE static __m256i ZeroResidues(const DivisorTable& table, __m256i candidate,
+                                                    Lanes above = Lanes()) {
         const std::uint32_t* block = table.block(0);
         const std::uint32_t* masks = table.first_block_masks();
         return SmallestOfEach<kTo - kFrom>([&](int k) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "prime/kernels/divisor_table.h"
-#include "prime/kernels/kernel.h"
+#include "prime/kernels/entry_points.h"
 #include "prime/listing.h"
 #include "prime/root.h"
 

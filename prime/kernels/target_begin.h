@@ -6,7 +6,7 @@
 // build's own target (the portable kernel, and the tests' SIMDe build of the AVX-512 kernel).
 //
 //     #include <algorithm>                      // every standard header the region needs,
-//     #include "prime/kernels/kernel.h"         // and every header of the tree outside it
+//     #include "prime/kernels/entry_points.h"   // and every header of the tree outside it
 //     #define PRIME_KERNEL_NAMESPACE avx2
 //     #define PRIME_KERNEL_TARGET "avx2"
 //     #include "prime/kernels/target_begin.h"
