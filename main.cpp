@@ -6,6 +6,7 @@
 #include "window/accessibles.h"
 #include "window/display_choice.h"
 #include "window/frm.h"
+#include "window/system_resources.h"
 
 int main(int argc, char* argv[]) {
     // A write to a window system's socket that its server has closed fails with EPIPE, where
@@ -23,6 +24,9 @@ int main(int argc, char* argv[]) {
     // Everything the toolkit shows reads right to left, whatever a translation or -reverse say.
     QApplication::setLayoutDirection(Qt::RightToLeft);
     installAccessibles();
+    // The faces checked and the toolkit's Arabic texts installed, once the application exists and
+    // before the window is made; what is missing is reported on stderr, and the window falls back.
+    loadSystemResources();
     frm window;
     window.show();
     return QApplication::exec();

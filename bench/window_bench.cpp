@@ -25,6 +25,7 @@
 #include "window/frm.h"
 #include "window/result_list_model.h"
 #include "window/result_list_view.h"
+#include "window/system_resources.h"
 
 namespace bench {
 namespace {
@@ -195,6 +196,7 @@ WindowBenchmarks::WindowBenchmarks(int& argc, char** argv) {
     application_ = std::make_unique<QApplication>(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     installAccessibles();
+    loadSystemResources();  // as the program's main() does
 
     benchmark::RegisterBenchmark("window/append/10^7", AppendLines)
         ->Unit(benchmark::kMillisecond)

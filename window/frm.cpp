@@ -18,7 +18,6 @@
 #include "window/result_line_delegate.h"
 #include "window/result_list_model.h"
 #include "window/result_list_view.h"
-#include "window/system_resources.h"
 #include "window/x11_connection.h"
 
 namespace {
@@ -80,7 +79,6 @@ frm::frm(QWidget* parent)
     // the Motif hints that ask for none.
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
-    loadSystemResources();
     setObjectName(QStringLiteral("frm"));
     setWindowTitle(QStringLiteral("الأعداد الأولية"));
     setWindowIcon(QIcon(QStringLiteral(":/images/icon.png")));

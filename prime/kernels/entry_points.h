@@ -4,7 +4,7 @@
 #pragma once
 
 #include "prime/kernels/divisor_table.h"
-#include "prime/listing.h"
+#include "prime/line_sink.h"
 #include "prime/types.h"
 
 namespace prime::kernels {

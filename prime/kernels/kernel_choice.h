@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "prime/listing.h"
+#include "prime/line_sink.h"
 
 namespace prime {
 

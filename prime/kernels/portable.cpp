@@ -6,7 +6,7 @@
 
 #include "prime/kernels/divisor_table.h"
 #include "prime/kernels/entry_points.h"
-#include "prime/listing.h"
+#include "prime/line_sink.h"
 #include "prime/root.h"
 
 // The build's own target, in the kernel's own namespace.

@@ -8,7 +8,7 @@
 
 #include "prime/kernels/divisor_table.h"
 #include "prime/kernels/entry_points.h"
-#include "prime/listing.h"
+#include "prime/line_sink.h"
 #include "prime/root.h"
 
 // Everything from here to the end is compiled for SSE2, whatever the flags of the build.

@@ -6,7 +6,7 @@
 // then lies in the kernel's own namespace and is compiled for its instruction set. The region's
 // file includes before it what this needs: <algorithm>, <array>, <bit>, <cstddef>, <cstdint>,
 // <type_traits>, <utility>, prime/kernels/divisor_table.h, prime/kernels/step_roots.h and
-// prime/listing.h.
+// prime/line_sink.h.
 #pragma once
 
 #if !defined(PRIME_KERNEL_REGION)

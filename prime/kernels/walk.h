@@ -6,7 +6,7 @@
 // namespace, which the region opens: each kernel has its own copy of every name, templates and
 // plain inline functions alike, so the linker can never merge the copy of one instruction set
 // into another kernel. The region's file includes before it what this needs: <algorithm>,
-// <bit>, <cstdint>, prime/kernels/divisor_table.h, prime/listing.h and prime/root.h.
+// <bit>, <cstdint>, prime/kernels/divisor_table.h, prime/line_sink.h and prime/root.h.
 #pragma once
 
 #if !defined(PRIME_KERNEL_REGION)
