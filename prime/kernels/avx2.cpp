@@ -145,15 +145,15 @@ struct Avx2Blocks : Eight {
     static constexpr std::int64_t kNarrowBelow = 0;
 
     // Steps of 4 blocks: 512 divisors per test and branch. Long steps of 2 or 8 blocks measured
-    // no faster (README.md).
+    // no faster (MEASUREMENTS.md, "Short and long steps, inlining, prefetching").
     static constexpr std::int64_t kLongStep = 4;
     // Tiles of 32 blocks of 512 bytes: half of a first-level cache of 32 KB, so that the tile
     // stays in it while the candidates of a group walk it in turn.
     static constexpr std::int64_t kTileBlocks = 32;
 
-    // The candidates that walk alone go one by one: in pairs, the two candidates' rotations
-    // and minimums outgrow the 16 registers, and the roots 1600-3100 listed in 1.035-1.04 of
-    // the time (AMD EPYC, Zen 4 class).
+    // The candidates go one by one: in pairs, the two candidates' rotations and minimums
+    // outgrow the 16 registers, and the walk alone was slower (MEASUREMENTS.md, "Pairs, forced
+    // inlining, and the host's other thread").
     static constexpr bool kPairs = false;
 
     // The vectors of block c >= 1 that reach 128c + limit, the first kCount in

@@ -204,7 +204,8 @@ PRIME_KERNEL_INLINE inline __m512i SmallestProductsUpTo(const Rotated& x,
 }
 
 // BlockHighBits(c) of block c >= 1, broadcast, computed from c: read from kBlockHighBits and
-// broadcast from memory, as the AVX2 kernel does, it listed [0, 10^6] 3% slower on Zen 4.
+// broadcast from memory, as the AVX2 kernel does, it was slower (MEASUREMENTS.md, "Tiles, steps
+// across powers of two, long steps, the blocks' high bits").
 PRIME_KERNEL_INLINE inline __m512i HighBitsOf(std::int64_t c) {
     const int l = 6 + static_cast<int>(std::bit_width(static_cast<std::uint64_t>(c)));
     return _mm512_set1_epi32(static_cast<int>(~((1U << (31 - l)) - 1U)));
@@ -224,18 +225,16 @@ struct Avx512Blocks {
     // half the width run twice as many of a cycle.
     using Narrow = EightLanes<Avx512Blocks>;
     static constexpr std::int64_t kNarrowBelow = step_roots::kNarrowBelow;
-    // Steps of 4 blocks: 512 divisors, 32 vectors, per test and branch. Against steps of 2
-    // blocks they measured 1.06 times as fast on [0, 2*10^6], 1.03 on [0, 10^7] and 0.99 at
-    // the top of the range (AMD EPYC, Zen 4).
+    // Steps of 4 blocks: 512 divisors, 32 vectors, per test and branch; faster than steps of 2
+    // (MEASUREMENTS.md, "Tiles, steps across powers of two, long steps, the blocks' high bits").
     static constexpr std::int64_t kLongStep = 4;
     // Tiles of 32 blocks of 512 bytes: half of a first-level cache of 32 KB, so that the tile
     // stays in it while the candidates of a group walk it in turn.
     static constexpr std::int64_t kTileBlocks = 32;
 
-    // Candidates in pairs, each vector of the table loaded once for both: against one by one,
-    // roots near 200-1000 (the groups' two steps) listed in 0.94-0.98 of the time, 1600-6000
-    // (the walk alone) in 0.86-0.98, from 20000 to the top (the tiles) in 0.94-0.98 (AMD EPYC,
-    // Zen 4 class).
+    // Candidates in pairs, each vector of the table loaded once for both: faster than one by one
+    // in the groups' two steps, the walk alone and the tiles (MEASUREMENTS.md, "Pairs, forced
+    // inlining, and the host's other thread").
     static constexpr bool kPairs = true;
 
     // The lanes of vector v of block 0 whose divisors 16v .. 16v + 15 lie above limit.

@@ -18,9 +18,9 @@
 namespace {
 
 // Blocks of 4 consecutive divisors (Layout::kByMask4), from the block that holds r down to block
-// 0, the 4 trials of a block tested without a branch between them. With one branch per trial
-// the loop's speed hung on where it happened to lie in memory (0.36 s or 0.72 s for [0, 10^6]
-// on one machine); with one per 4 trials it took about 0.3 s either way.
+// 0, the 4 trials of a block tested without a branch between them: with one branch per trial
+// the loop's speed hung on where it happened to lie in memory (MEASUREMENTS.md, "The portable
+// kernel's branches").
 class PortableTrials {
   public:
     explicit PortableTrials(const DivisorTable& table) : table_(table) {}

@@ -50,9 +50,9 @@
 // lanes above r shut out; then steps of kLongStep blocks, so that the test and its branch weigh
 // little, down to the last step, the blocks kLongStep - 1 or fewer .. 0. Which step a candidate
 // takes at a block depends only on the block and r, so that a walk cut at any block and resumed
-// there takes the same steps. (Two steps of one block after the first, where many candidates
-// that have a divisor below r meet it, made the roots near 2^8 and 2^9 11-17% slower on an AMD
-// EPYC of the Zen 4 class: a branch a block costs more there than the trials it saves.) A
+// there takes the same steps. (Steps of one block after the first, where many candidates that
+// have a divisor below r meet it, were slower: a branch a block costs more there than the trials
+// it saves; MEASUREMENTS.md, "Block 0 by mask, the small roots in groups, no short steps".) A
 // candidate of root 128 <= r < kAloneFromRoot has two steps, blocks f .. 1 and then block 0; one
 // of root r < 128 takes the vectors of block 0 up to r, in two steps from r = 96 on (64 .. r,
 // then 2 .. 63) and in one below.
