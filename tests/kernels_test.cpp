@@ -215,6 +215,21 @@ TEST_P(KernelTest, AroundTheStepsOfTheRoot) {
     ExpectSameAsPlain(ranges);
 }
 
+// The roots whose groups take block 0 in halves after blocks f .. 1 (step_roots::kTwoSteps up to
+// kZeroInHalvesBelow), and one root on either side: every candidate of the band, its groups of 64
+// starting at several offsets, so that a group holds the edges of the band at every place.
+TEST_P(KernelTest, BlockZeroInHalvesEdges) {
+    const std::int64_t first = LastWithRoot(kernels::step_roots::kTwoSteps - 2) + 1;
+    const std::int64_t last = LastWithRoot(kernels::step_roots::kZeroInHalvesBelow);
+    std::vector<std::pair<Bound, Bound>> ranges;
+    for (const std::int64_t offset : {0, 1, 17, 63}) {
+        if (!GetParam().emulated || offset == 17) {
+            ranges.emplace_back(static_cast<Bound>(first + offset), static_cast<Bound>(last));
+        }
+    }
+    ExpectSameAsPlain(ranges);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest, testing::ValuesIn(TestedKernels()),
                          [](const testing::TestParamInfo<TestedKernel>& kernel) {
                              std::string name = kernel.param.name;

@@ -265,9 +265,9 @@ struct Avx512Blocks {
         });
     }
 
-    // As ZeroResidues<0, kTo, false>, for the two candidates of a pair at once, sharing each load
-    // of block 0 and of its masks.
-    template <int kTo>
+    // As ZeroResidues<kFrom, kTo, false>, for the two candidates of a pair at once, sharing each
+    // load of block 0 and of its masks.
+    template <int kFrom, int kTo>
     PRIME_KERNEL_INLINE static void PairZeroResidues(const DivisorTable& table,
                                                      const __m512i (&candidates)[2],
                                                      __m512i (&residues)[2]) {
@@ -277,9 +277,10 @@ struct Avx512Blocks {
         };
         const std::uint32_t* block = table.block(0);
         const std::uint32_t* masks = table.first_block_masks();
-        SmallestOfEachOfPair<kTo>(
-            [&](int v) {
-                return Operand{Held(LoadVector(block, v)), Held(LoadVector(masks, v))};
+        SmallestOfEachOfPair<kTo - kFrom>(
+            [&](int k) {
+                return Operand{Held(LoadVector(block, kFrom + k)),
+                               Held(LoadVector(masks, kFrom + k))};
             },
             [&](int, const Operand& operand, int side) {
                 return _mm512_and_si512(_mm512_mullo_epi32(candidates[side], operand.inverse),

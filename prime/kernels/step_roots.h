@@ -19,6 +19,11 @@ inline constexpr std::int64_t kZeroInTwo = 96;
 // f .. 1, then block 0.
 inline constexpr std::int64_t kTwoSteps = 128;
 
+// From kTwoSteps up to this root the second step, block 0, is itself taken in halves: the
+// divisors 64 .. 127 for the candidates that the first left, then 2 .. 63 for those still left
+// (MEASUREMENTS.md, "Block 0 in halves at roots 128-139").
+inline constexpr std::int64_t kZeroInHalvesBelow = 140;
+
 // From this root each candidate walks alone (blocks of 128 divisors: 9 blocks and more).
 inline constexpr std::int64_t kAlone = 128 * 9;
 
@@ -27,6 +32,7 @@ inline constexpr std::int64_t kAlone = 128 * 9;
 inline constexpr std::int64_t kTiled = 128 * 72;
 
 // Every root above, ascending, for the tests of the edges.
-inline constexpr std::int64_t kAll[] = {kNarrowBelow, kZeroInTwo, kTwoSteps, kAlone, kTiled};
+inline constexpr std::int64_t kAll[] = {kNarrowBelow,       kZeroInTwo, kTwoSteps,
+                                        kZeroInHalvesBelow, kAlone,     kTiled};
 
 }  // namespace prime::kernels::step_roots

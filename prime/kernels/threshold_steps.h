@@ -43,8 +43,8 @@
 //    once for both; if so, `template <class X> static void PairResidues(const
 //    DivisorTable&, const X (&x)[2], std::int64_t c, Vector (&residues)[2])`, Residues of the whole
 //    block c >= 1 for both, `FirstBlock::PairResidues(const X (&x)[2], Vector (&residues)[2])` and
-//    `template <int kTo> static void PairZeroResidues(const DivisorTable&, const Vector
-//    (&candidates)[2], Vector (&residues)[2])`, ZeroResidues<0, kTo, false> for both.
+//    `template <int kFrom, int kTo> static void PairZeroResidues(const DivisorTable&, const
+//    Vector (&candidates)[2], Vector (&residues)[2])`, ZeroResidues<kFrom, kTo, false> for both.
 //
 // The steps of a candidate of root r >= kAloneFromRoot, first block f = r / 128: block f, its
 // lanes above r shut out; then steps of kLongStep blocks, so that the test and its branch weigh
@@ -53,7 +53,8 @@
 // there takes the same steps. (Steps of one block after the first, where many candidates that
 // have a divisor below r meet it, were slower: a branch a block costs more there than the trials
 // it saves; MEASUREMENTS.md, "Block 0 by mask, the small roots in groups, no short steps".) A
-// candidate of root 128 <= r < kAloneFromRoot has two steps, blocks f .. 1 and then block 0; one
+// candidate of root 128 <= r < kAloneFromRoot has two steps, blocks f .. 1 and then block 0
+// (below step_roots::kZeroInHalvesBelow the second in two: divisors 64 .. 127, then 2 .. 63); one
 // of root r < 128 takes the vectors of block 0 up to r, in two steps from r = 96 on (64 .. r,
 // then 2 .. 63) and in one below.
 template <class Blocks>
@@ -207,7 +208,7 @@ class ThresholdSteps {
         }
         if (c >= 0 && c >= low) {
             // The last step: blocks c .. 0, c < kLongStep.
-            Blocks::template PairZeroResidues<kZeroVectors>(
+            Blocks::template PairZeroResidues<0, kZeroVectors>(
                 table_, {x[0].Unrotated(), x[1].Unrotated()}, residues);
             for (std::int64_t b = 1; b <= c; ++b) {
                 TakePairBlock(x, b, residues);
@@ -336,15 +337,15 @@ class ThresholdSteps {
             composite |= std::uint64_t{B::AnyZero(residues)} << k;
         }
         if constexpr (kFirst > 0) {
-            composite |= ZeroStep<B, kFirst>(first, RunBits(from, to) & ~composite);
+            composite |= ZeroStep<B, 0, kFirst>(first, RunBits(from, to) & ~composite);
         }
         return composite;
     }
 
-    // The last step of a run, vectors 0 .. kTo - 1 of block 0 in B's vectors, for the
+    // A last step of a run, vectors kFrom .. kTo - 1 of block 0 in B's vectors, for the
     // candidates first + k whose bit k is set in `left`, taken from it one by one: bit k set in
     // the result for each that one of those divisors divides.
-    template <class B, int kTo>
+    template <class B, int kFrom, int kTo>
     PRIME_KERNEL_INLINE std::uint64_t ZeroStep(std::int64_t first, std::uint64_t left) const {
         std::uint64_t composite = 0;
         if constexpr (std::is_same_v<B, Blocks> && Blocks::kPairs) {
@@ -355,7 +356,7 @@ class ThresholdSteps {
                 const int b = std::countr_zero(left);
                 left &= left - 1;
                 Vector residues[2];
-                Blocks::template PairZeroResidues<kTo>(
+                Blocks::template PairZeroResidues<kFrom, kTo>(
                     table_,
                     {Blocks::Broadcast(static_cast<std::uint32_t>(first + a)),
                      Blocks::Broadcast(static_cast<std::uint32_t>(first + b))},
@@ -366,7 +367,7 @@ class ThresholdSteps {
         }
         for (; left != 0; left &= left - 1) {
             const int k = std::countr_zero(left);
-            const typename B::Vector residues = B::template ZeroResidues<0, kTo, false>(
+            const typename B::Vector residues = B::template ZeroResidues<kFrom, kTo, false>(
                 table_, B::Broadcast(static_cast<std::uint32_t>(first + k)));
             composite |= std::uint64_t{B::AnyZero(residues)} << k;
         }
@@ -381,7 +382,9 @@ class ThresholdSteps {
     // As OneBlockRun, for 128 <= root < kAloneFromRoot, in two steps: blocks f .. 1, of block f
     // the first kCount vectors in kVectorsByLowest's order, those that reach r, their lanes
     // above r found once for the run; then block 0, for the candidates that the first step
-    // left. Each step takes the run's candidates in turn without a branch on the result.
+    // left, below step_roots::kZeroInHalvesBelow in halves (64 .. 127, then 2 .. 63 for the
+    // candidates left). Each step takes the run's candidates in turn without a branch on the
+    // result.
     template <int kCount>
     std::uint64_t TwoStepRun(std::int64_t first, int from, int to, std::int64_t root) const {
         const std::int64_t f = root / 128;
@@ -414,7 +417,14 @@ class ThresholdSteps {
                 std::uint64_t{UpperDivides(static_cast<std::uint32_t>(first + k), f, first_block)}
                 << k;
         }
-        return composite | ZeroStep<Blocks, kZeroVectors>(first, RunBits(from, to) & ~composite);
+        const std::uint64_t left = RunBits(from, to) & ~composite;
+        if (root < step_roots::kZeroInHalvesBelow) {
+            // Block 0 in halves: the divisors 64 .. 127, then 2 .. 63 for the candidates left.
+            constexpr int kHalf = kZeroVectors / 2;
+            const std::uint64_t upper = ZeroStep<Blocks, kHalf, kZeroVectors>(first, left);
+            return composite | upper | ZeroStep<Blocks, 0, kHalf>(first, left & ~upper);
+        }
+        return composite | ZeroStep<Blocks, 0, kZeroVectors>(first, left);
     }
 
     // Whether candidate i meets a divisor in TwoStepRun's first step.
