@@ -14,4 +14,8 @@ std::optional<double> VectorMultipliesPerCycle(prime::Kernel /*kernel*/) {
     return std::nullopt;
 }
 
+std::optional<double> ProbeCyclesPerBlock(double /*cycles_per_second*/) {
+    return std::nullopt;
+}
+
 }  // namespace bench

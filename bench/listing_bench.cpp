@@ -196,14 +196,20 @@ std::vector<Chunk> RootBandChunks(double exponent) {
     return chunks;
 }
 
-// On each chunk in turn: the clock, the plain method, then every kernel, back to back.
+// On each chunk in turn: the clock, the probe of the host's state, the plain method, then every
+// kernel, back to back.
 Measurement MeasureChunkwise(std::string label, std::vector<Chunk> chunks) {
-    Measurement measurement{std::move(label), std::move(chunks), 0, {}, {}};
+    Measurement measurement{std::move(label), std::move(chunks), 0, {}, {}, {}};
     for (const Kernel kernel : prime::SupportedKernels()) {
         measurement.kernels.push_back({kernel, 0, {}, {}});
     }
     for (const Chunk& chunk : measurement.chunks) {
         const std::optional<double> cycles_per_second = CyclesPerSecond();
+        if (cycles_per_second) {
+            if (const std::optional<double> probe = ProbeCyclesPerBlock(*cycles_per_second)) {
+                measurement.probe_cycles.push_back(*probe);
+            }
+        }
         const double plain = SecondsToList(std::nullopt, chunk);
         measurement.plain_seconds += plain;
         for (auto& figures : measurement.kernels) {
@@ -285,6 +291,22 @@ double Share(double part, double whole) {
     return whole > 0 ? part / whole : 0;
 }
 
+// A chunk counts as taken in the host's fast state when its probe ran within this factor of the
+// fastest probe of the run.
+constexpr double kFastWithin = 1.15;
+
+// The figures of the chunks whose `fast` is `want`.
+std::vector<double> Chosen(const std::vector<double>& figures, const std::vector<bool>& fast,
+                           bool want) {
+    std::vector<double> chosen;
+    for (std::size_t k = 0; k < figures.size() && k < fast.size(); ++k) {
+        if (fast[k] == want) {
+            chosen.push_back(figures[k]);
+        }
+    }
+    return chosen;
+}
+
 }  // namespace
 
 ListingBenchmarks::ListingBenchmarks() {
@@ -341,7 +363,71 @@ ListingBenchmarks::ListingBenchmarks() {
 void ListingBenchmarks::Print() const {
     PrintRanges();
     PrintRootSizes();
+    PrintHostStates();
     PrintWholeRange();
+}
+
+void ListingBenchmarks::PrintHostStates() const {
+    double best = 0;
+    for (const auto* measurements : {&ranges_, &root_sizes_}) {
+        for (const Measurement& measurement : *measurements) {
+            for (const double probe : measurement.probe_cycles) {
+                best = best == 0 ? probe : std::min(best, probe);
+            }
+        }
+    }
+    if (best == 0) {
+        return;
+    }
+    std::printf(
+        "\nBy the host's state: before each chunk a probe of 16 multiplies by operands loaded "
+        "from the first-level cache and\ntheir running minimums, as a block of a kernel's walk "
+        "(best of the run %.1f cycles a block). fast: the chunks whose\nprobe ran within %.0f%% "
+        "of the best; other: the rest; n: their count. x plain and trials/cycle: medians over "
+        "those\nchunks; of bound: the share of the multiply bound (prime/kernels/README.md, "
+        "\"Measuring on a shared host\").\n",
+        best, 100 * (kFastWithin - 1));
+    std::printf("%-22s %-9s %3s %7s %8s %7s %6s   %3s %7s %8s %7s %6s\n", "range", "variant", "n",
+                "probe", "x plain", "trials", "of", "n", "probe", "x plain", "trials", "of");
+    std::printf("%-22s %-9s %3s %7s %8s %7s %6s   %3s %7s %8s %7s %6s\n", "", "", "fast", "[cyc]",
+                "", "/cycle", "bound", "oth", "[cyc]", "", "/cycle", "bound");
+    const std::vector<Kernel> kernels = prime::SupportedKernels();
+    for (const auto* measurements : {&ranges_, &root_sizes_}) {
+        for (const Measurement& measurement : *measurements) {
+            std::vector<bool> fast;
+            for (const double probe : measurement.probe_cycles) {
+                fast.push_back(probe <= kFastWithin * best);
+            }
+            const std::string label = measurement.label;
+            for (std::size_t k = 0; k < measurement.kernels.size(); ++k) {
+                const auto& figures = measurement.kernels[k];
+                std::printf("%-22s %-9s", k == 0 ? label.c_str() : "",
+                            std::string(prime::KernelName(figures.kernel)).c_str());
+                for (const bool want : {true, false}) {
+                    const std::vector<double> ratios = Chosen(figures.ratios, fast, want);
+                    const std::vector<double> per_cycle =
+                        Chosen(figures.trials_per_cycle, fast, want);
+                    const std::vector<double> probes = Chosen(measurement.probe_cycles, fast, want);
+                    std::printf(" %3zu", ratios.size());
+                    if (ratios.empty()) {
+                        std::printf(" %7s %8s %7s %6s  ", "", "", "", "");
+                        continue;
+                    }
+                    std::printf(" %7.1f %8.2f", SpreadOf(probes).median, SpreadOf(ratios).median);
+                    const std::optional<double> multiplies = multiplies_per_cycle_[k];
+                    if (!per_cycle.empty() && multiplies && std::round(*multiplies) > 0) {
+                        const double median = SpreadOf(per_cycle).median;
+                        const double bound =
+                            std::round(*multiplies) * prime::KernelLanes(figures.kernel);
+                        std::printf(" %7.2f %5.0f%%  ", median, 100 * median / bound);
+                    } else {
+                        std::printf(" %7s %6s  ", "", "");
+                    }
+                }
+                std::printf("\n");
+            }
+        }
+    }
 }
 
 void ListingBenchmarks::PrintRanges() const {
