@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -75,12 +76,13 @@ alignas(64) std::uint32_t probe_table[kProbeBlocks * kProbeBlockWords];
     for (int b = 0; b < kBlocks; ++b) {
         // Opaque, so that no product can be hoisted out of the loop.
         asm volatile("" : "+x"(candidate));
-        const std::uint32_t* block = probe_table + (b % kProbeBlocks) * kProbeBlockWords;
+        const std::uint32_t* block =
+            probe_table + std::ptrdiff_t{b % kProbeBlocks} * kProbeBlockWords;
         // Unrolled, so that the four minimums stay in registers as in the kernel's loop.
 #pragma GCC unroll 16
         for (int v = 0; v < 16; ++v) {
             const __m256i inverses =
-                _mm256_load_si256(reinterpret_cast<const __m256i*>(block + 8 * v));
+                _mm256_load_si256(reinterpret_cast<const __m256i*>(block + std::ptrdiff_t{8} * v));
             smallest[v % 4] =
                 _mm256_min_epu32(smallest[v % 4], _mm256_mullo_epi32(candidate, inverses));
         }

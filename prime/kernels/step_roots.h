@@ -25,11 +25,11 @@ inline constexpr std::int64_t kTwoSteps = 128;
 inline constexpr std::int64_t kZeroInHalvesBelow = 140;
 
 // From this root each candidate walks alone (blocks of 128 divisors: 9 blocks and more).
-inline constexpr std::int64_t kAlone = 128 * 9;
+inline constexpr std::int64_t kAlone = std::int64_t{128} * 9;
 
 // From this root the groups walk the table in tiles: 72 blocks (36 KB) and more outgrow a
 // first-level cache of 32 KB.
-inline constexpr std::int64_t kTiled = 128 * 72;
+inline constexpr std::int64_t kTiled = std::int64_t{128} * 72;
 
 // Every root above, ascending, for the tests of the edges.
 inline constexpr std::int64_t kAll[] = {kNarrowBelow,       kZeroInTwo, kTwoSteps,
