@@ -24,10 +24,10 @@ std::optional<double> VectorMultipliesPerCycle(prime::Kernel kernel);
 
 // The host's state, read by a short probe (about 0.1 ms) of what a kernel's walk does: blocks of
 // 16 vector multiplies (ymm) whose operands are loaded from a table in the first-level cache,
-// their products in four chains of running minimums. Cycles a block at the given clock, the
-// median of a few tries. Where the core is shared and its other thread busy, this probe slows
-// down with the kernels while the register-only multiplies of VectorMultipliesPerCycle and the
-// clock hardly move. Nothing without AVX2, or off x86.
-std::optional<double> ProbeCyclesPerBlock(double cycles_per_second);
+// their products in four chains of running minimums. Seconds a block, the median of a few
+// tries; timed alone, so that the clock's own noise does not enter it. Where the core is shared and
+// its other thread busy, this probe slows down with the kernels while the register-only multiplies
+// of VectorMultipliesPerCycle and the clock hardly move. Nothing without AVX2, or off x86.
+std::optional<double> ProbeSecondsPerBlock();
 
 }  // namespace bench

@@ -14,7 +14,7 @@ std::optional<double> VectorMultipliesPerCycle(prime::Kernel /*kernel*/) {
     return std::nullopt;
 }
 
-std::optional<double> ProbeCyclesPerBlock(double /*cycles_per_second*/) {
+std::optional<double> ProbeSecondsPerBlock() {
     return std::nullopt;
 }
 

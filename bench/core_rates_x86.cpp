@@ -65,7 +65,7 @@ constexpr int kProbeBlocks = 32;
 constexpr int kProbeBlockWords = 128;
 alignas(64) std::uint32_t probe_table[kProbeBlocks * kProbeBlockWords];
 
-[[gnu::target("avx2")]] double ProbeSecondsPerBlock() {
+[[gnu::target("avx2")]] double ProbeOnce() {
     constexpr int kBlocks = 2048;  // 32,768 multiplies: about 20 us in the fast state
     __m256i candidate = _mm256_set1_epi32(1'000'003);
     __m256i smallest[4];
@@ -96,7 +96,7 @@ alignas(64) std::uint32_t probe_table[kProbeBlocks * kProbeBlockWords];
 
 }  // namespace
 
-std::optional<double> ProbeCyclesPerBlock(double cycles_per_second) {
+std::optional<double> ProbeSecondsPerBlock() {
     if (__builtin_cpu_supports("avx2") == 0) {
         return std::nullopt;
     }
@@ -108,10 +108,10 @@ std::optional<double> ProbeCyclesPerBlock(double cycles_per_second) {
     constexpr int kProbeTries = 5;
     double tries[kProbeTries];
     for (double& seconds : tries) {
-        seconds = ProbeSecondsPerBlock();
+        seconds = ProbeOnce();
     }
     std::sort(tries, tries + kProbeTries);
-    return tries[kProbeTries / 2] * cycles_per_second;
+    return tries[kProbeTries / 2];
 }
 
 std::optional<double> CyclesPerSecond() {

@@ -205,10 +205,8 @@ Measurement MeasureChunkwise(std::string label, std::vector<Chunk> chunks) {
     }
     for (const Chunk& chunk : measurement.chunks) {
         const std::optional<double> cycles_per_second = CyclesPerSecond();
-        if (cycles_per_second) {
-            if (const std::optional<double> probe = ProbeCyclesPerBlock(*cycles_per_second)) {
-                measurement.probe_cycles.push_back(*probe);
-            }
+        if (const std::optional<double> probe = ProbeSecondsPerBlock()) {
+            measurement.probe_seconds.push_back(*probe);
         }
         const double plain = SecondsToList(std::nullopt, chunk);
         measurement.plain_seconds += plain;
@@ -292,8 +290,9 @@ double Share(double part, double whole) {
 }
 
 // A chunk counts as taken in the host's fast state when its probe ran within this factor of the
-// fastest probe of the run.
+// run's best: the fastest twentieth of its probes, so that one odd probe cannot set it.
 constexpr double kFastWithin = 1.15;
+constexpr double kBestQuantile = 0.05;
 
 // The figures of the chunks whose `fast` is `want`.
 std::vector<double> Chosen(const std::vector<double>& figures, const std::vector<bool>& fast,
@@ -368,25 +367,38 @@ void ListingBenchmarks::Print() const {
 }
 
 void ListingBenchmarks::PrintHostStates() const {
-    double best = 0;
+    std::vector<double> probes;
+    std::vector<double> cycles;  // the probes in cycles, at each chunk's clock
     for (const auto* measurements : {&ranges_, &root_sizes_}) {
         for (const Measurement& measurement : *measurements) {
-            for (const double probe : measurement.probe_cycles) {
-                best = best == 0 ? probe : std::min(best, probe);
+            probes.insert(probes.end(), measurement.probe_seconds.begin(),
+                          measurement.probe_seconds.end());
+            for (std::size_t k = 0;
+                 k < measurement.probe_seconds.size() && k < measurement.cycles_per_second.size();
+                 ++k) {
+                cycles.push_back(measurement.probe_seconds[k] * measurement.cycles_per_second[k]);
             }
         }
     }
-    if (best == 0) {
+    if (probes.empty()) {
         return;
     }
+    std::sort(probes.begin(), probes.end());
+    const double best =
+        probes[static_cast<std::size_t>(kBestQuantile * static_cast<double>(probes.size() - 1))];
+    std::sort(cycles.begin(), cycles.end());
+    const double best_cycles = cycles.empty()
+                                   ? 0
+                                   : cycles[static_cast<std::size_t>(
+                                         kBestQuantile * static_cast<double>(cycles.size() - 1))];
     std::printf(
         "\nBy the host's state: before each chunk a probe of 16 multiplies by operands loaded "
         "from the first-level cache and\ntheir running minimums, as a block of a kernel's walk "
-        "(best of the run %.1f cycles a block). fast: the chunks whose\nprobe ran within %.0f%% "
+        "(the run's best %.1f cycles a block). fast: the chunks whose\nprobe ran within %.0f%% "
         "of the best; other: the rest; n: their count. x plain and trials/cycle: medians over "
         "those\nchunks; of bound: the share of the multiply bound (prime/kernels/README.md, "
         "\"Measuring on a shared host\").\n",
-        best, 100 * (kFastWithin - 1));
+        best_cycles, 100 * (kFastWithin - 1));
     std::printf("%-22s %-9s %3s %7s %8s %7s %6s   %3s %7s %8s %7s %6s\n", "range", "variant", "n",
                 "probe", "x plain", "trials", "of", "n", "probe", "x plain", "trials", "of");
     std::printf("%-22s %-9s %3s %7s %8s %7s %6s   %3s %7s %8s %7s %6s\n", "", "", "fast", "[cyc]",
@@ -395,10 +407,18 @@ void ListingBenchmarks::PrintHostStates() const {
     for (const auto* measurements : {&ranges_, &root_sizes_}) {
         for (const Measurement& measurement : *measurements) {
             std::vector<bool> fast;
-            for (const double probe : measurement.probe_cycles) {
-                fast.push_back(probe <= kFastWithin * best);
+            std::vector<double> probe_cycles;
+            for (std::size_t k = 0; k < measurement.probe_seconds.size(); ++k) {
+                fast.push_back(measurement.probe_seconds[k] <= kFastWithin * best);
+                probe_cycles.push_back(k < measurement.cycles_per_second.size()
+                                           ? measurement.probe_seconds[k] *
+                                                 measurement.cycles_per_second[k]
+                                           : 0);
             }
-            const std::string label = measurement.label;
+            // The ranges as the tables above name them; the bands keep "roots/".
+            const std::string label = measurement.label.rfind("listing/", 0) == 0
+                                          ? measurement.label.substr(8)
+                                          : measurement.label;
             for (std::size_t k = 0; k < measurement.kernels.size(); ++k) {
                 const auto& figures = measurement.kernels[k];
                 std::printf("%-22s %-9s", k == 0 ? label.c_str() : "",
@@ -407,13 +427,14 @@ void ListingBenchmarks::PrintHostStates() const {
                     const std::vector<double> ratios = Chosen(figures.ratios, fast, want);
                     const std::vector<double> per_cycle =
                         Chosen(figures.trials_per_cycle, fast, want);
-                    const std::vector<double> probes = Chosen(measurement.probe_cycles, fast, want);
+                    const std::vector<double> chosen_cycles = Chosen(probe_cycles, fast, want);
                     std::printf(" %3zu", ratios.size());
                     if (ratios.empty()) {
                         std::printf(" %7s %8s %7s %6s  ", "", "", "", "");
                         continue;
                     }
-                    std::printf(" %7.1f %8.2f", SpreadOf(probes).median, SpreadOf(ratios).median);
+                    std::printf(" %7.1f %8.2f", SpreadOf(chosen_cycles).median,
+                                SpreadOf(ratios).median);
                     const std::optional<double> multiplies = multiplies_per_cycle_[k];
                     if (!per_cycle.empty() && multiplies && std::round(*multiplies) > 0) {
                         const double median = SpreadOf(per_cycle).median;

@@ -20,7 +20,7 @@ namespace bench {
 //    trials, with the trials per clock cycle and the share of the multiply bound;
 //  - "roots/2^<e>": ranges whose roots lie near 2^4, 2^6, 2^8 .. 2^15 and 2^15.5;
 //  - "listing/whole range": the time to list [0, 2147483647], from sampled sub-ranges.
-// Before each chunk a short probe reads the host's state (ProbeCyclesPerBlock), and Print()
+// Before each chunk a short probe reads the host's state (ProbeSecondsPerBlock), and Print()
 // gives each figure for the chunks taken in the fast state apart from the others.
 // Checks the trial counter against the plain method first, and exits if it is wrong.
 class ListingBenchmarks {
@@ -55,8 +55,8 @@ class ListingBenchmarks {
         std::vector<Chunk> chunks;
         double plain_seconds;
         std::vector<double> cycles_per_second;  // per chunk; empty when not measured
-        // ProbeCyclesPerBlock before each chunk; empty when not measured.
-        std::vector<double> probe_cycles;
+        // ProbeSecondsPerBlock before each chunk; empty when not measured.
+        std::vector<double> probe_seconds;
         std::vector<KernelFigures> kernels;
     };
 
