@@ -6,6 +6,7 @@
 #include "window/accessibles.h"
 #include "window/display_choice.h"
 #include "window/frm.h"
+#include "window/system_resources.h"
 #include "window/wayland_frame.h"
 #include "window/x11_connection.h"
 
@@ -30,6 +31,9 @@ int main(int argc, char* argv[]) {
     // Everything the toolkit shows reads right to left, whatever a translation or -reverse say.
     QApplication::setLayoutDirection(Qt::RightToLeft);
     installAccessibles();
+    // The faces checked and the toolkit's Arabic texts installed, once the application exists and
+    // before the window is made; what is missing is reported on stderr, and the window falls back.
+    loadSystemResources();
     frm window;
     X11Connection::carryStartupId(window, startup_id);
     X11Connection::endWithWindow(window);

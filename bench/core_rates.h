@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "prime/kernels/kernels.h"
+#include "prime/kernels/kernel_choice.h"
 
 namespace bench {
 
@@ -22,7 +22,12 @@ std::optional<double> CyclesPerSecond();
 // Precondition: prime::KernelSupported(kernel).
 std::optional<double> VectorMultipliesPerCycle(prime::Kernel kernel);
 
-// The lanes of one vector of `kernel`: 8 for AVX2, 16 for AVX-512; 0 for the others.
-int LanesOf(prime::Kernel kernel);
+// The host's state, read by a short probe (about 0.1 ms) of what a kernel's walk does: blocks of
+// 16 vector multiplies (ymm) whose operands are loaded from a table in the first-level cache,
+// their products in four chains of running minimums. Seconds a block, the median of a few
+// tries; timed alone, so that the clock's own noise does not enter it. Where the core is shared and
+// its other thread busy, this probe slows down with the kernels while the register-only multiplies
+// of VectorMultipliesPerCycle and the clock hardly move. Nothing without AVX2, or off x86.
+std::optional<double> ProbeSecondsPerBlock();
 
 }  // namespace bench

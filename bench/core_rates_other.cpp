@@ -14,8 +14,8 @@ std::optional<double> VectorMultipliesPerCycle(prime::Kernel /*kernel*/) {
     return std::nullopt;
 }
 
-int LanesOf(prime::Kernel /*kernel*/) {
-    return 0;
+std::optional<double> ProbeSecondsPerBlock() {
+    return std::nullopt;
 }
 
 }  // namespace bench

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -58,7 +59,60 @@ constexpr int kTries = 20;
     return static_cast<double>(kChains) * kRounds / seconds;
 }
 
+// The probe's table: 32 blocks of 16 vectors of 8 lanes (16 KB), odd words as a divisor table
+// holds, in the first-level cache after the first pass.
+constexpr int kProbeBlocks = 32;
+constexpr int kProbeBlockWords = 128;
+alignas(64) std::uint32_t probe_table[kProbeBlocks * kProbeBlockWords];
+
+[[gnu::target("avx2")]] double ProbeOnce() {
+    constexpr int kBlocks = 2048;  // 32,768 multiplies: about 20 us in the fast state
+    __m256i candidate = _mm256_set1_epi32(1'000'003);
+    __m256i smallest[4];
+    for (__m256i& chain : smallest) {
+        chain = _mm256_set1_epi32(-1);
+    }
+    const auto begin = std::chrono::steady_clock::now();
+    for (int b = 0; b < kBlocks; ++b) {
+        // Opaque, so that no product can be hoisted out of the loop.
+        asm volatile("" : "+x"(candidate));
+        const std::uint32_t* block =
+            probe_table + std::ptrdiff_t{b % kProbeBlocks} * kProbeBlockWords;
+        // Unrolled, so that the four minimums stay in registers as in the kernel's loop.
+#pragma GCC unroll 16
+        for (int v = 0; v < 16; ++v) {
+            const __m256i inverses =
+                _mm256_load_si256(reinterpret_cast<const __m256i*>(block + std::ptrdiff_t{8} * v));
+            smallest[v % 4] =
+                _mm256_min_epu32(smallest[v % 4], _mm256_mullo_epi32(candidate, inverses));
+        }
+    }
+    const double seconds = support::SecondsSince(begin);
+    for (const __m256i& chain : smallest) {
+        asm volatile("" : : "x"(chain));
+    }
+    return seconds / kBlocks;
+}
+
 }  // namespace
+
+std::optional<double> ProbeSecondsPerBlock() {
+    if (__builtin_cpu_supports("avx2") == 0) {
+        return std::nullopt;
+    }
+    if (probe_table[0] == 0) {
+        for (int k = 0; k < kProbeBlocks * kProbeBlockWords; ++k) {
+            probe_table[k] = 2U * static_cast<std::uint32_t>(k) + 1U;
+        }
+    }
+    constexpr int kProbeTries = 5;
+    double tries[kProbeTries];
+    for (double& seconds : tries) {
+        seconds = ProbeOnce();
+    }
+    std::sort(tries, tries + kProbeTries);
+    return tries[kProbeTries / 2];
+}
 
 std::optional<double> CyclesPerSecond() {
     constexpr std::int64_t kSteps = 1 << 21;  // 4 additions each: about 3 ms at 3 GHz
@@ -87,17 +141,6 @@ std::optional<double> VectorMultipliesPerCycle(prime::Kernel kernel) {
         fastest = std::max(fastest, multiplies_per_second());
     }
     return fastest / *CyclesPerSecond();
-}
-
-int LanesOf(prime::Kernel kernel) {
-    switch (kernel) {
-        case prime::Kernel::kAvx2:
-            return 8;
-        case prime::Kernel::kAvx512:
-            return 16;
-        default:
-            return 0;
-    }
 }
 
 }  // namespace bench

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,8 +16,9 @@
 
 #include "bench/core_rates.h"
 #include "bench/trial_count.h"
-#include "prime/kernels/kernels.h"
+#include "prime/kernels/kernel_choice.h"
 #include "prime/plain_listing.h"
+#include "prime/root.h"
 #include "support/measure.h"
 
 namespace bench {
@@ -26,10 +26,11 @@ namespace {
 
 using prime::Bound;
 using prime::Kernel;
+using prime::kMaxBound;
+using prime::LastWithRoot;
+using prime::RootOf;
 using Chunk = ListingBenchmarks::Chunk;
 using Measurement = ListingBenchmarks::Measurement;
-
-constexpr Bound kMax = std::numeric_limits<Bound>::max();
 
 // Chunks per measurement: enough for a median and quartiles that a few slow chunks leave alone.
 constexpr int kChunks = 15;
@@ -48,7 +49,7 @@ struct Span {
 constexpr Span kSpans[] = {
     {"[0,10^6]", 0, 1'000'000},
     {"[0,10^7]", 0, 10'000'000},
-    {"[2^31-5*10^5,2^31-1]", kMax - 500'000 + 1, kMax},
+    {"[2^31-5*10^5,2^31-1]", kMaxBound - 500'000 + 1, kMaxBound},
 };
 
 // The bands of the root-size table: the exponent e of the roots' centre 2^e; the candidates lie
@@ -161,9 +162,9 @@ std::vector<Chunk> RootBandChunks(double exponent) {
     const std::int64_t least_root = std::max<std::int64_t>(
         2, static_cast<std::int64_t>(std::ceil(centre_root * std::exp2(-0.125))));
     const std::int64_t most_root = std::min<std::int64_t>(
-        RootOf(kMax), static_cast<std::int64_t>(std::floor(centre_root * std::exp2(0.125))));
+        RootOf(kMaxBound), static_cast<std::int64_t>(std::floor(centre_root * std::exp2(0.125))));
     const std::int64_t lo = LastWithRoot(least_root - 1) + 1;
-    const std::int64_t hi = std::min<std::int64_t>(kMax, LastWithRoot(most_root));
+    const std::int64_t hi = std::min<std::int64_t>(kMaxBound, LastWithRoot(most_root));
     const std::int64_t width = hi - lo + 1;
     const std::int64_t centre =
         std::clamp<std::int64_t>(std::llround(centre_root * centre_root), lo, hi);
@@ -195,14 +196,18 @@ std::vector<Chunk> RootBandChunks(double exponent) {
     return chunks;
 }
 
-// On each chunk in turn: the clock, the plain method, then every kernel, back to back.
+// On each chunk in turn: the clock, the probe of the host's state, the plain method, then every
+// kernel, back to back.
 Measurement MeasureChunkwise(std::string label, std::vector<Chunk> chunks) {
-    Measurement measurement{std::move(label), std::move(chunks), 0, {}, {}};
+    Measurement measurement{std::move(label), std::move(chunks), 0, {}, {}, {}};
     for (const Kernel kernel : prime::SupportedKernels()) {
         measurement.kernels.push_back({kernel, 0, {}, {}});
     }
     for (const Chunk& chunk : measurement.chunks) {
         const std::optional<double> cycles_per_second = CyclesPerSecond();
+        if (const std::optional<double> probe = ProbeSecondsPerBlock()) {
+            measurement.probe_seconds.push_back(*probe);
+        }
         const double plain = SecondsToList(std::nullopt, chunk);
         measurement.plain_seconds += plain;
         for (auto& figures : measurement.kernels) {
@@ -245,7 +250,8 @@ void RegisterChunkwise(const std::string& name, std::function<std::vector<Chunk>
 }
 
 void CheckTrialCounter() {
-    for (const auto& [start, end] : {std::pair<Bound, Bound>{0, 30'000}, {kMax - 2000, kMax}}) {
+    for (const auto& [start, end] :
+         {std::pair<Bound, Bound>{0, 30'000}, {kMaxBound - 2000, kMaxBound}}) {
         const std::int64_t counted = CountTrials(start, end);
         const PlainWalk walked = WalkPlainly(start, end);
         std::int64_t listed = 0;
@@ -272,7 +278,7 @@ void CheckTrialCounter() {
 constexpr int kStrata = 64;
 constexpr std::int64_t kPlainSample = 1000;
 constexpr std::int64_t kKernelSample = 10'000;
-constexpr std::int64_t kStratum = (static_cast<std::int64_t>(kMax) + 1) / kStrata;
+constexpr std::int64_t kStratum = (static_cast<std::int64_t>(kMaxBound) + 1) / kStrata;
 
 Chunk Sample(int stratum, std::int64_t length) {
     const std::int64_t start = stratum * kStratum + kStratum / 2;
@@ -281,6 +287,23 @@ Chunk Sample(int stratum, std::int64_t length) {
 
 double Share(double part, double whole) {
     return whole > 0 ? part / whole : 0;
+}
+
+// A chunk counts as taken in the host's fast state when its probe ran within this factor of the
+// run's best: the fastest twentieth of its probes, so that one odd probe cannot set it.
+constexpr double kFastWithin = 1.15;
+constexpr double kBestQuantile = 0.05;
+
+// The figures of the chunks whose `fast` is `want`.
+std::vector<double> Chosen(const std::vector<double>& figures, const std::vector<bool>& fast,
+                           bool want) {
+    std::vector<double> chosen;
+    for (std::size_t k = 0; k < figures.size() && k < fast.size(); ++k) {
+        if (fast[k] == want) {
+            chosen.push_back(figures[k]);
+        }
+    }
+    return chosen;
 }
 
 }  // namespace
@@ -339,7 +362,93 @@ ListingBenchmarks::ListingBenchmarks() {
 void ListingBenchmarks::Print() const {
     PrintRanges();
     PrintRootSizes();
+    PrintHostStates();
     PrintWholeRange();
+}
+
+void ListingBenchmarks::PrintHostStates() const {
+    std::vector<double> probes;
+    std::vector<double> cycles;  // the probes in cycles, at each chunk's clock
+    for (const auto* measurements : {&ranges_, &root_sizes_}) {
+        for (const Measurement& measurement : *measurements) {
+            probes.insert(probes.end(), measurement.probe_seconds.begin(),
+                          measurement.probe_seconds.end());
+            for (std::size_t k = 0;
+                 k < measurement.probe_seconds.size() && k < measurement.cycles_per_second.size();
+                 ++k) {
+                cycles.push_back(measurement.probe_seconds[k] * measurement.cycles_per_second[k]);
+            }
+        }
+    }
+    if (probes.empty()) {
+        return;
+    }
+    std::sort(probes.begin(), probes.end());
+    const double best =
+        probes[static_cast<std::size_t>(kBestQuantile * static_cast<double>(probes.size() - 1))];
+    std::sort(cycles.begin(), cycles.end());
+    const double best_cycles = cycles.empty()
+                                   ? 0
+                                   : cycles[static_cast<std::size_t>(
+                                         kBestQuantile * static_cast<double>(cycles.size() - 1))];
+    std::printf(
+        "\nBy the host's state: before each chunk a probe of 16 multiplies by operands loaded "
+        "from the first-level cache and\ntheir running minimums, as a block of a kernel's walk "
+        "(the run's best %.1f cycles a block). fast: the chunks whose\nprobe ran within %.0f%% "
+        "of the best; other: the rest; n: their count. x plain and trials/cycle: medians over "
+        "those\nchunks; of bound: the share of the multiply bound (prime/kernels/README.md, "
+        "\"Measuring on a shared host\").\n",
+        best_cycles, 100 * (kFastWithin - 1));
+    std::printf("%-22s %-9s %3s %7s %8s %7s %6s   %3s %7s %8s %7s %6s\n", "range", "variant", "n",
+                "probe", "x plain", "trials", "of", "n", "probe", "x plain", "trials", "of");
+    std::printf("%-22s %-9s %3s %7s %8s %7s %6s   %3s %7s %8s %7s %6s\n", "", "", "fast", "[cyc]",
+                "", "/cycle", "bound", "oth", "[cyc]", "", "/cycle", "bound");
+    const std::vector<Kernel> kernels = prime::SupportedKernels();
+    for (const auto* measurements : {&ranges_, &root_sizes_}) {
+        for (const Measurement& measurement : *measurements) {
+            std::vector<bool> fast;
+            std::vector<double> probe_cycles;
+            for (std::size_t k = 0; k < measurement.probe_seconds.size(); ++k) {
+                fast.push_back(measurement.probe_seconds[k] <= kFastWithin * best);
+                probe_cycles.push_back(k < measurement.cycles_per_second.size()
+                                           ? measurement.probe_seconds[k] *
+                                                 measurement.cycles_per_second[k]
+                                           : 0);
+            }
+            // The ranges as the tables above name them; the bands keep "roots/".
+            const std::string label = measurement.label.rfind("listing/", 0) == 0
+                                          ? measurement.label.substr(8)
+                                          : measurement.label;
+            for (std::size_t k = 0; k < measurement.kernels.size(); ++k) {
+                const auto& figures = measurement.kernels[k];
+                std::printf("%-22s %-9s", k == 0 ? label.c_str() : "",
+                            std::string(prime::KernelName(figures.kernel)).c_str());
+                for (const bool want : {true, false}) {
+                    const std::vector<double> ratios = Chosen(figures.ratios, fast, want);
+                    const std::vector<double> per_cycle =
+                        Chosen(figures.trials_per_cycle, fast, want);
+                    const std::vector<double> chosen_cycles = Chosen(probe_cycles, fast, want);
+                    std::printf(" %3zu", ratios.size());
+                    if (ratios.empty()) {
+                        std::printf(" %7s %8s %7s %6s  ", "", "", "", "");
+                        continue;
+                    }
+                    std::printf(" %7.1f %8.2f", SpreadOf(chosen_cycles).median,
+                                SpreadOf(ratios).median);
+                    const std::optional<double> multiplies = multiplies_per_cycle_[k];
+                    if (!per_cycle.empty() && multiplies && std::round(*multiplies) > 0) {
+                        const double median = SpreadOf(per_cycle).median;
+                        const double bound =
+                            std::round(*multiplies) * prime::KernelLanes(figures.kernel);
+                        std::printf(" %7.2f %5.0f%%  ", median, 100 * median / bound);
+                    } else {
+                        std::printf(" %7s %6s  ", "", "");
+                    }
+                }
+                std::printf("\n");
+            }
+        }
+    }
 }
 
 void ListingBenchmarks::PrintRanges() const {
@@ -361,8 +470,8 @@ void ListingBenchmarks::PrintRanges() const {
                 "Multiply bound of %s: %.2f vector multiplications a cycle measured, so %.0f x "
                 "%d lanes = %.0f trials a cycle\n",
                 std::string(prime::KernelName(kernels[k])).c_str(), *multiplies,
-                std::round(*multiplies), LanesOf(kernels[k]),
-                std::round(*multiplies) * LanesOf(kernels[k]));
+                std::round(*multiplies), prime::KernelLanes(kernels[k]),
+                std::round(*multiplies) * prime::KernelLanes(kernels[k]));
         }
     }
     std::printf("%-22s %-9s %9s %8s %15s %15s %7s %6s %6s\n", "range", "variant", "time [s]",
@@ -390,7 +499,8 @@ void ListingBenchmarks::PrintRanges() const {
                 std::printf(" %7.2f", per_cycle.median);
                 const std::optional<double> multiplies = multiplies_per_cycle_[k];
                 if (multiplies && std::round(*multiplies) > 0) {
-                    const double bound = std::round(*multiplies) * LanesOf(figures.kernel);
+                    const double bound =
+                        std::round(*multiplies) * prime::KernelLanes(figures.kernel);
                     std::printf(" %5.0f%%", 100 * per_cycle.median / bound);
                 }
             }

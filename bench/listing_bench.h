@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "prime/kernels/kernels.h"
+#include "prime/kernels/kernel_choice.h"
 #include "prime/types.h"
 
 namespace bench {
@@ -20,6 +20,8 @@ namespace bench {
 //    trials, with the trials per clock cycle and the share of the multiply bound;
 //  - "roots/2^<e>": ranges whose roots lie near 2^4, 2^6, 2^8 .. 2^15 and 2^15.5;
 //  - "listing/whole range": the time to list [0, 2147483647], from sampled sub-ranges.
+// Before each chunk a short probe reads the host's state (ProbeSecondsPerBlock), and Print()
+// gives each figure for the chunks taken in the fast state apart from the others.
 // Checks the trial counter against the plain method first, and exits if it is wrong.
 class ListingBenchmarks {
   public:
@@ -53,6 +55,8 @@ class ListingBenchmarks {
         std::vector<Chunk> chunks;
         double plain_seconds;
         std::vector<double> cycles_per_second;  // per chunk; empty when not measured
+        // ProbeSecondsPerBlock before each chunk; empty when not measured.
+        std::vector<double> probe_seconds;
         std::vector<KernelFigures> kernels;
     };
 
@@ -65,6 +69,7 @@ class ListingBenchmarks {
   private:
     void PrintRanges() const;
     void PrintRootSizes() const;
+    void PrintHostStates() const;
     void PrintWholeRange() const;
 
     std::vector<Measurement> ranges_;

@@ -1,22 +1,15 @@
 #include "bench/trial_count.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "prime/root.h"
+
 namespace bench {
 
-std::int64_t RootOf(std::int64_t i) {
-    auto k = static_cast<std::int64_t>(std::sqrt(static_cast<double>(i)));
-    while (LastWithRoot(k) < i) {
-        ++k;
-    }
-    while (k > 0 && LastWithRoot(k - 1) >= i) {
-        --k;
-    }
-    return k;
-}
+using prime::LastWithRoot;
+using prime::RootOf;
 
 std::vector<std::int32_t> TrialsOfEach(prime::Bound start, prime::Bound end) {
     const std::int64_t first = start;

@@ -7,18 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "prime/root.h"
 #include "prime/types.h"
 
 namespace bench {
-
-// The root of i, with integers only: the k with k*k - k < i <= k*k + k (the square root of a
-// whole number is never an exact half). 0 for i = 0. Precondition: 0 <= i <= 2^31.
-std::int64_t RootOf(std::int64_t i);
-
-// The last candidate whose root is k: k*k + k.
-constexpr std::int64_t LastWithRoot(std::int64_t k) {
-    return k * k + k;
-}
 
 // The trials of each candidate of [start, end], from the largest divisor in 2..r of each, found
 // by marking the multiples of every divisor. Time about (end - start) * ln(r(end)), memory four

@@ -29,6 +29,7 @@
 #include "window/result_list_menu.h"
 #include "window/result_list_model.h"
 #include "window/result_list_view.h"
+#include "window/system_resources.h"
 
 namespace bench {
 namespace {
@@ -241,6 +242,7 @@ WindowBenchmarks::WindowBenchmarks(int& argc, char** argv) {
     application_ = std::make_unique<QApplication>(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     installAccessibles();
+    loadSystemResources();  // as the program's main() does
 
     benchmark::RegisterBenchmark("window/append/10^7", AppendLines)
         ->Unit(benchmark::kMillisecond)

@@ -1,6 +1,6 @@
 // The listing as the program runs it: with the widest kernel that this processor supports.
 
-#include "prime/kernels/kernels.h"
+#include "prime/kernels/kernel_choice.h"
 #include "prime/listing.h"
 
 namespace prime {

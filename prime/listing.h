@@ -4,12 +4,10 @@
 // Nothing here keeps state between calls, allocates beyond one call, or knows of any window.
 #pragma once
 
-#include <concepts>
-#include <memory>
 #include <optional>
 #include <string_view>
-#include <type_traits>
 
+#include "prime/line_sink.h"
 #include "prime/types.h"
 
 namespace prime {
@@ -34,30 +32,6 @@ namespace prime {
 // outside Bound, when end <= start, or when start < 0. Takes time linear in the length of the
 // texts and constant memory, whatever the size of an exponent.
 std::optional<Range> ReadBounds(std::string_view start_text, std::string_view end_text);
-
-// What ListPrimes hands each line to: a reference to any callable taking an ItemText, which it
-// neither copies nor owns. The callable must outlive the call that the sink is passed to, as a
-// lambda written in the call's arguments does.
-class LineSink {
-  public:
-    // Implicit, so that a lambda can be written in the call. The forwarding reference cannot hide
-    // the copy constructor: the requires-clause excludes LineSink itself (clang-tidy 14's
-    // bugprone-forwarding-reference-overload reads enable_if only, not requires-clauses).
-    template <class F>
-    requires std::invocable<F&, ItemText> &&(!std::same_as<std::remove_cvref_t<F>, LineSink>)
-        // NOLINTNEXTLINE(bugprone-forwarding-reference-overload)
-        LineSink(F&& f) noexcept
-        : object_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
-          call_([](void* object, ItemText line) {
-              (*static_cast<std::remove_reference_t<F>*>(object))(line);
-          }) {}
-
-    void operator()(ItemText line) const { call_(object_, line); }
-
-  private:
-    void* object_;
-    void (*call_)(void* object, ItemText line);
-};
 
 // Calls sink(ItemText) once for every prime of the closed range [start, end], in ascending
 // order, each as soon as it is found.

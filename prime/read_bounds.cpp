@@ -158,7 +158,7 @@ struct Shape {
     std::size_t digits_begin = 0;  // byte range of the integer and fraction digits
     std::size_t digits_end = 0;
     bool any_significant = false;  // some digit is not 0
-    // The value is 0.d1d2d3... * 10^pointShift, d1 being the first digit that is not 0.
+    // The value is 0.d1d2d3... * 10^point_shift, d1 being the first digit that is not 0.
     std::int64_t point_shift = 0;
 };
 
@@ -286,7 +286,8 @@ std::optional<Bound> RoundToBound(std::string_view text, const Shape& shape) {
     if (!shape.any_significant) {
         return 0;  // "0", "-0.000", "0e99999"
     }
-    // 0.d1d2... * 10^shift with d1 != 0 is at least 10^(shift-1); past ten digits it cannot fit.
+    // 0.d1d2... * 10^point_shift with d1 != 0 is at least 10^(point_shift - 1); past ten digits it
+    // cannot fit.
     constexpr std::int64_t kMaxDigits = std::numeric_limits<Bound>::digits10 + 1;
     if (shape.point_shift > kMaxDigits) {
         return std::nullopt;
@@ -295,7 +296,7 @@ std::optional<Bound> RoundToBound(std::string_view text, const Shape& shape) {
         return 0;  // below 0.1
     }
 
-    std::int64_t whole = 0;  // the first pointShift significant digits
+    std::int64_t whole = 0;  // the first point_shift significant digits
     std::int64_t taken = 0;
     int rounding_digit = 0;  // the digit just after them
     bool beyond_is_non_zero = false;

@@ -2,12 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace prime {
 
 // One end of a range.
 using Bound = std::int32_t;
+
+// The largest end of a range, and the largest candidate of a listing.
+inline constexpr Bound kMaxBound = std::numeric_limits<Bound>::max();
 
 // A range of whole numbers, both ends included. Every range that ReadBounds accepts satisfies
 // 0 <= start < end.

@@ -6,7 +6,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -16,24 +15,24 @@
 #include <gtest/gtest.h>
 
 #include "prime/kernels/divisor_table.h"
-#include "prime/kernels/kernels.h"
+#include "prime/kernels/kernel_choice.h"
+#include "prime/kernels/step_roots.h"
 #include "prime/plain_listing.h"
+#include "prime/root.h"
 #include "tests/known_listings.h"
 
-namespace prime::kernels {
+namespace prime::kernels::avx512_simde {
 
 // The AVX-512 kernel (prime/kernels/avx512.cpp) built a second time against SIMDe's portable
 // AVX-512 (tests/CMakeLists.txt), so that it runs on any processor. Same contract as the
-// kernels' ListFn (prime/kernels/kernel.h), with a table of Layout::kByThreshold128.
-void ListAvx512Simde(const DivisorTable& table, Bound start, Bound end, LineSink sink);
+// kernels' ListFn (prime/kernels/entry_points.h), with a table of Layout::kByThreshold128.
+void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink);
 
-}  // namespace prime::kernels
+}  // namespace prime::kernels::avx512_simde
 
 namespace prime {
 
 namespace {
-
-constexpr Bound kMax = std::numeric_limits<Bound>::max();
 
 std::vector<Bound> PlainListed(Bound start, Bound end) {
     std::vector<Bound> lines;
@@ -60,7 +59,7 @@ void PrintTo(const TestedKernel& kernel, std::ostream* out) {
 std::vector<TestedKernel> TestedKernels() {
     std::vector<TestedKernel> tested;
     for (const Kernel kernel : AllKernels()) {
-        const bool wide = kernel == Kernel::kAvx2 || kernel == Kernel::kAvx512;
+        const bool wide = KernelLanes(kernel) >= 8;
         tested.push_back({std::string(KernelName(kernel)), kernel, KernelSupported(kernel), false,
                           wide ? 1 : 10});
     }
@@ -82,8 +81,8 @@ class KernelTest : public testing::TestWithParam<TestedKernel> {
         if (GetParam().kernel) {
             ListPrimesWith(*GetParam().kernel, start, end, sink);
         } else {
-            kernels::ListAvx512Simde(kernels::DivisorTable(end, kernels::Layout::kByThreshold128),
-                                     start, end, sink);
+            kernels::avx512_simde::ListRange(
+                kernels::DivisorTable(end, kernels::Layout::kByThreshold128), start, end, sink);
         }
         return lines;
     }
@@ -122,24 +121,25 @@ TEST_P(KernelTest, EveryRangeUpTo400) {
 // Long ranges low, in the middle and at the top; shorter ones for an emulated kernel.
 TEST_P(KernelTest, LongRanges) {
     if (GetParam().emulated) {
-        ExpectSameAsPlain({{0, 20'000}, {1'000'000, 1'002'000}, {kMax - 500, kMax}});
+        ExpectSameAsPlain({{0, 20'000}, {1'000'000, 1'002'000}, {kMaxBound - 500, kMaxBound}});
     } else {
-        ExpectSameAsPlain({{0, 300'000}, {1'000'000, 1'050'000}, {kMax - 5000, kMax}});
+        ExpectSameAsPlain({{0, 300'000}, {1'000'000, 1'050'000}, {kMaxBound - 5000, kMaxBound}});
     }
 }
 
 // Long ranges against the sieve, where the plain method would be too slow: low; across the
-// root from which the AVX2 and AVX-512 kernels walk each candidate alone (1152, at
-// LastWithRoot(1151) = 1,325,952), so that the roots on either side take every offset within
-// their block; across the root from which they walk groups of candidates through the table in
-// tiles (9216, at LastWithRoot(9215) = 84,943,440); high in the middle; and at the top.
+// root from which the AVX2 and AVX-512 kernels walk each candidate alone (step_roots::kAlone,
+// 1152, after LastWithRoot(1151) = 1,325,952), so that the roots on either side take every
+// offset within their block; across the root from which they walk groups of candidates through
+// the table in tiles (step_roots::kTiled, 9216, after 84,943,440); high in the middle; and at the
+// top.
 TEST_P(KernelTest, LongRangesAgreeWithASieve) {
     const std::int64_t length = 1'000'000 / GetParam().slowness;
-    const std::int64_t alone_from = kernels::LastWithRoot(1151);
-    const std::int64_t tiled_from = kernels::LastWithRoot(9215);
+    const std::int64_t alone_from = LastWithRoot(kernels::step_roots::kAlone - 1);
+    const std::int64_t tiled_from = LastWithRoot(kernels::step_roots::kTiled - 1);
     for (const std::int64_t start :
          {std::int64_t{0}, alone_from - length / 2, tiled_from - length / 2,
-          std::int64_t{1'000'000'000}, kMax - length}) {
+          std::int64_t{1'000'000'000}, kMaxBound - length}) {
         const auto first = static_cast<Bound>(start);
         const auto last = static_cast<Bound>(start + length);
         ASSERT_EQ(Listed(first, last), known::SievedPrimes(first, last))
@@ -148,16 +148,19 @@ TEST_P(KernelTest, LongRangesAgreeWithASieve) {
 }
 
 // The edges of the walk in tiles (AVX2, AVX-512: groups of 64 consecutive candidates from root
-// 9216 on, each candidate with its own steps, tiles of 32 blocks of 128 divisors from the
-// group's largest root down). Tables of 72 to 363 blocks span 3 to 12 tiles; the root steps
+// step_roots::kTiled on, each candidate with its own steps, tiles of 32 blocks of 128 divisors from
+// the group's largest root down). Tables of 72 to 363 blocks span 3 to 12 tiles; the root steps
 // inside a group at various places (the group starts where the range does); the steps of four
 // blocks straddle a tile's edge for some roots and not others, so the spread of roots takes
 // both; partial groups come last in a range, at the largest Bound too.
 TEST_P(KernelTest, TiledWalkEdges) {
     std::vector<std::pair<Bound, Bound>> ranges;
+    constexpr std::int64_t kTiled = kernels::step_roots::kTiled;
     for (const std::int64_t k :
-         {9215, 9216, 9217, 9300, 12'345, 16'383, 16'384, 23'170, 32'767, 32'768, 40'000, 46'339}) {
-        const std::int64_t step = kernels::LastWithRoot(k);
+         {kTiled - 1, kTiled, kTiled + 1, kTiled + 84, std::int64_t{12'345}, std::int64_t{16'383},
+          std::int64_t{16'384}, std::int64_t{23'170}, std::int64_t{32'767}, std::int64_t{32'768},
+          std::int64_t{40'000}, std::int64_t{46'339}}) {
+        const std::int64_t step = LastWithRoot(k);
         for (const std::int64_t before : {1, 2, 33, 63, 64, 65}) {
             if (!GetParam().emulated || before == 33) {
                 ranges.emplace_back(static_cast<Bound>(step - before + 1),
@@ -166,7 +169,7 @@ TEST_P(KernelTest, TiledWalkEdges) {
         }
     }
     for (const Bound length : {1, 63, 64, 65, 127, 128, 129, 1000}) {
-        ranges.emplace_back(kMax - length, kMax);
+        ranges.emplace_back(kMaxBound - length, kMaxBound);
     }
     ExpectSameAsPlain(ranges);
 }
@@ -174,18 +177,19 @@ TEST_P(KernelTest, TiledWalkEdges) {
 // The walk ends cleanly at the largest Bound whatever the range's length, and the largest
 // Bound itself (a prime) is listed.
 TEST_P(KernelTest, RangesEndingAtTheLargestBound) {
-    ExpectSameAsPlain({{kMax - 1, kMax},
-                       {kMax - 2, kMax},
-                       {kMax - 31, kMax},
-                       {kMax - 64, kMax},
-                       {kMax - 1000, kMax}});
-    const std::vector<Bound> top = Listed(kMax - 1, kMax);
-    ASSERT_EQ(top, std::vector<Bound>{kMax});
+    ExpectSameAsPlain({{kMaxBound - 1, kMaxBound},
+                       {kMaxBound - 2, kMaxBound},
+                       {kMaxBound - 31, kMaxBound},
+                       {kMaxBound - 64, kMaxBound},
+                       {kMaxBound - 1000, kMaxBound}});
+    const std::vector<Bound> top = Listed(kMaxBound - 1, kMaxBound);
+    ASSERT_EQ(top, std::vector<Bound>{kMaxBound});
 }
 
 // Around the candidates k*k + k, after which the root steps from k to k + 1: all the
 // small k, where the blocks of a vector step cover the whole of a candidate's trials, a spread
-// of k over the whole range, and the largest.
+// of k over the whole range, the largest, and those around each root where the steps of the
+// AVX2 and AVX-512 kernels change (step_roots.h).
 TEST_P(KernelTest, AroundTheStepsOfTheRoot) {
     std::vector<std::int64_t> roots;
     for (std::int64_t k = 1; k <= 200; ++k) {
@@ -194,19 +198,34 @@ TEST_P(KernelTest, AroundTheStepsOfTheRoot) {
     for (std::int64_t k = 201; k <= 46340; k += 613) {
         roots.push_back(k);
     }
-    // Where the AVX2 and AVX-512 kernels stop taking their candidates in groups, two steps each,
-    // and walk each candidate alone.
-    for (std::int64_t k = 1150; k <= 1153; ++k) {
-        roots.push_back(k);
+    for (const std::int64_t edge : kernels::step_roots::kAll) {
+        for (std::int64_t k = edge - 2; k <= edge + 1; ++k) {
+            roots.push_back(k);
+        }
     }
     for (std::int64_t k = 46330; k <= 46340; ++k) {
         roots.push_back(k);
     }
     std::vector<std::pair<Bound, Bound>> ranges;
     for (const std::int64_t k : roots) {
-        const std::int64_t step = kernels::LastWithRoot(k);
+        const std::int64_t step = LastWithRoot(k);
         ranges.emplace_back(static_cast<Bound>(std::max<std::int64_t>(0, step - 8)),
-                            static_cast<Bound>(std::min<std::int64_t>(kMax, step + 8)));
+                            static_cast<Bound>(std::min<std::int64_t>(kMaxBound, step + 8)));
+    }
+    ExpectSameAsPlain(ranges);
+}
+
+// The roots whose groups take block 0 in halves after blocks f .. 1 (step_roots::kTwoSteps up to
+// kZeroInHalvesBelow), and one root on either side: every candidate of the band, its groups of 64
+// starting at several offsets, so that a group holds the edges of the band at every place.
+TEST_P(KernelTest, BlockZeroInHalvesEdges) {
+    const std::int64_t first = LastWithRoot(kernels::step_roots::kTwoSteps - 2) + 1;
+    const std::int64_t last = LastWithRoot(kernels::step_roots::kZeroInHalvesBelow);
+    std::vector<std::pair<Bound, Bound>> ranges;
+    for (const std::int64_t offset : {0, 1, 17, 63}) {
+        if (!GetParam().emulated || offset == 17) {
+            ranges.emplace_back(static_cast<Bound>(first + offset), static_cast<Bound>(last));
+        }
     }
     ExpectSameAsPlain(ranges);
 }
@@ -220,17 +239,17 @@ INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest, testing::ValuesIn(TestedKernels())
 
 // At every step point of the whole Bound range, the root that the kernels step to is the one the
 // plain method computes with a square root: LastWithRoot(k) still has root k, the next
-// candidate k + 1. kernels::RootOf, which starts each walk, agrees at both.
+// candidate k + 1. RootOf, which starts each walk, agrees at both.
 TEST(RootTest, StepsExactlyWhereTheSquareRootRounds) {
-    for (std::int64_t k = 1; kernels::LastWithRoot(k) <= kMax; ++k) {
-        const std::int64_t last = kernels::LastWithRoot(k);
+    for (std::int64_t k = 1; LastWithRoot(k) <= kMaxBound; ++k) {
+        const std::int64_t last = LastWithRoot(k);
         ASSERT_EQ(plain::RootOf(static_cast<Bound>(last)), k) << "at " << last;
-        ASSERT_EQ(kernels::RootOf(last), k) << "at " << last;
+        ASSERT_EQ(RootOf(last), k) << "at " << last;
         ASSERT_EQ(plain::RootOf(static_cast<Bound>(last + 1)), k + 1) << "at " << last + 1;
-        ASSERT_EQ(kernels::RootOf(last + 1), k + 1) << "at " << last + 1;
+        ASSERT_EQ(RootOf(last + 1), k + 1) << "at " << last + 1;
     }
-    for (const Bound i : {0, 1, 2, 3, kMax - 1, kMax}) {
-        EXPECT_EQ(kernels::RootOf(i), plain::RootOf(i)) << "at " << i;
+    for (const Bound i : {0, 1, 2, 3, kMaxBound - 1, kMaxBound}) {
+        EXPECT_EQ(RootOf(i), plain::RootOf(i)) << "at " << i;
     }
 }
 
@@ -239,16 +258,16 @@ TEST(RootTest, StepsExactlyWhereTheSquareRootRounds) {
 // and their neighbours. Layout::kByMask4 tests every divisor so, Layout::kByThreshold128 those
 // of block 0.
 TEST(DivisorTableTest, MaskTestAgreesWithTheRemainderForEveryDivisor) {
-    const kernels::DivisorTable runs(kMax, kernels::Layout::kByMask4);
-    const kernels::DivisorTable sorted(kMax, kernels::Layout::kByThreshold128);
+    const kernels::DivisorTable runs(kMaxBound, kernels::Layout::kByMask4);
+    const kernels::DivisorTable sorted(kMaxBound, kernels::Layout::kByThreshold128);
     for (const auto& [table, last] : {std::pair{&runs, runs.root()}, std::pair{&sorted, 127L}}) {
         for (std::int64_t j = 2; j <= last; ++j) {
             const std::uint32_t inverse = table->inverse(j);
             const std::uint32_t mask = table->mask(j);
             for (const std::int64_t multiple :
-                 {j, 2 * j, 3 * j, kMax / j * j, (kMax / j - 1) * j}) {
-                for (std::int64_t i = multiple - 1; i <= std::min<std::int64_t>(multiple + 1, kMax);
-                     ++i) {
+                 {j, 2 * j, 3 * j, kMaxBound / j * j, (kMaxBound / j - 1) * j}) {
+                for (std::int64_t i = multiple - 1;
+                     i <= std::min<std::int64_t>(multiple + 1, kMaxBound); ++i) {
                     const bool divides = ((static_cast<std::uint32_t>(i) * inverse) & mask) == 0;
                     ASSERT_EQ(divides, i % j == 0) << i << " by " << j;
                 }
@@ -269,7 +288,7 @@ TEST(DivisorTableTest, MaskTestAgreesWithTheRemainderForEveryDivisor) {
 // And the table holds, in the slot of each divisor up to the root, the inverse of its odd part.
 // (Block 0 is tested by mask: MaskTestAgreesWithTheRemainderForEveryDivisor.)
 TEST(DivisorTableTest, ThresholdTestInequalitiesHoldForEveryDivisor) {
-    const kernels::DivisorTable table(kMax, kernels::Layout::kByThreshold128);
+    const kernels::DivisorTable table(kMaxBound, kernels::Layout::kByThreshold128);
     const std::int64_t last = (table.root() / 128 + 1) * 128 - 1;
     ASSERT_GE(last, 46341);
     for (std::int64_t j = 2; j <= last; ++j) {
@@ -285,7 +304,7 @@ TEST(DivisorTableTest, ThresholdTestInequalitiesHoldForEveryDivisor) {
         if (j < 128) {
             continue;
         }
-        ASSERT_LT(static_cast<std::uint64_t>(kMax) / divisor, t) << "divisor " << j;
+        ASSERT_LT(static_cast<std::uint64_t>(kMaxBound) / divisor, t) << "divisor " << j;
         ASSERT_GE(0xFFFFFFFFULL / d, t - 1) << "divisor " << j;
         if (s >= 1) {
             const std::uint64_t lowest = std::uint64_t{1} << (32 - s);
@@ -304,7 +323,7 @@ TEST(DivisorTableTest, ThresholdTestInequalitiesHoldForEveryDivisor) {
 // smallest and largest multiples below 2^31, their neighbours, and the candidates just off a
 // multiple of the divisor's odd part or of its power of two.
 TEST(DivisorTableTest, ThresholdTestAgreesWithTheRemainderForEveryDivisor) {
-    const kernels::DivisorTable table(kMax, kernels::Layout::kByThreshold128);
+    const kernels::DivisorTable table(kMaxBound, kernels::Layout::kByThreshold128);
     for (std::int64_t j = 128; j <= table.root(); ++j) {
         const auto divisor = static_cast<std::uint32_t>(j);
         const int s = std::countr_zero(divisor);
@@ -314,10 +333,10 @@ TEST(DivisorTableTest, ThresholdTestAgreesWithTheRemainderForEveryDivisor) {
         const auto divides = [&](std::int64_t i) {
             return std::rotr(static_cast<std::uint32_t>(i), s) * table.inverse(j) < threshold;
         };
-        for (const std::int64_t near :
-             {j, 2 * j, 3 * j, d, 2 * d, kMax / j * j, (kMax / j - 1) * j, kMax / d * d}) {
+        for (const std::int64_t near : {j, 2 * j, 3 * j, d, 2 * d, kMaxBound / j * j,
+                                        (kMaxBound / j - 1) * j, kMaxBound / d * d}) {
             for (std::int64_t i = std::max<std::int64_t>(near - 2, 0);
-                 i <= std::min<std::int64_t>(near + 2, kMax); ++i) {
+                 i <= std::min<std::int64_t>(near + 2, kMaxBound); ++i) {
                 ASSERT_EQ(divides(i), i % j == 0) << i << " by " << j;
             }
         }
@@ -362,7 +381,7 @@ TEST(DivisorTableTest, FillersNeverDivide) {
         fillers.emplace_back(&sorted, j);
     }
     for (const auto& [table, j] : fillers) {
-        for (const std::uint32_t i : {3U, 4U, 1U << 30, static_cast<std::uint32_t>(kMax)}) {
+        for (const std::uint32_t i : {3U, 4U, 1U << 30, static_cast<std::uint32_t>(kMaxBound)}) {
             EXPECT_NE((i * table->inverse(j)) & table->mask(j), 0U) << "filler " << j;
         }
     }

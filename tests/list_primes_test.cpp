@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,8 +11,6 @@
 
 namespace prime {
 namespace {
-
-constexpr Bound kMax = std::numeric_limits<Bound>::max();
 
 std::vector<Bound> Listed(Bound start, Bound end) {
     std::vector<Bound> lines;
@@ -33,17 +30,17 @@ INSTANTIATE_TEST_SUITE_P(Table, KnownListings, testing::ValuesIn(known::KnownLis
 // Ranges scattered over the whole Bound range, ranges ending at the largest Bound, and ranges
 // around the points k*k + k where the first divisor steps from k to k + 1.
 std::vector<std::pair<Bound, Bound>> OracleRanges() {
-    std::vector<std::pair<Bound, Bound>> ranges = {{0, 100'000}, {kMax - 3000, kMax}};
+    std::vector<std::pair<Bound, Bound>> ranges = {{0, 100'000}, {kMaxBound - 3000, kMaxBound}};
     std::mt19937 random(20261219);
-    std::uniform_int_distribution<Bound> anywhere(0, kMax - 1);
+    std::uniform_int_distribution<Bound> anywhere(0, kMaxBound - 1);
     std::uniform_int_distribution<Bound> length(1, 3000);
     for (int n = 0; n < 40; ++n) {
         const Bound start = anywhere(random);
         const Bound span = length(random);
-        ranges.emplace_back(start, start > kMax - span ? kMax : start + span);
+        ranges.emplace_back(start, start > kMaxBound - span ? kMaxBound : start + span);
     }
     for (int n = 0; n < 10; ++n) {
-        ranges.emplace_back(kMax - length(random), kMax);
+        ranges.emplace_back(kMaxBound - length(random), kMaxBound);
     }
     std::uniform_int_distribution<std::int64_t> root(2, 46340);
     for (int n = 0; n < 40; ++n) {
@@ -62,7 +59,7 @@ TEST(ListPrimesOracle, AgreesWithASieve) {
 }
 
 TEST(ItemTextTest, TextIsPlainAsciiDigits) {
-    for (const Bound value : {2, 3, 10007, 1000003, kMax}) {
+    for (const Bound value : {2, 3, 10007, 1000003, kMaxBound}) {
         EXPECT_EQ(ItemText(value).text(), std::to_string(value));
         EXPECT_EQ(ItemText(value).value(), value);
     }

@@ -42,7 +42,7 @@ class ProcessCommand : public testing::Test {
         form_.start = std::move(start);
         form_.end = std::move(end);
         form_.log.clear();
-        Command1_Click(form_);
+        runProcessCommand(form_);
     }
 
     RecordingForm form_;

@@ -1,5 +1,4 @@
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -18,7 +17,6 @@ void PrintTo(const Range& range, std::ostream* out) {
 
 namespace {
 
-constexpr Bound kMax = std::numeric_limits<Bound>::max();
 constexpr const char* kMaxText = "2147483647";
 
 // The range rules, on plain numbers.
@@ -38,8 +36,8 @@ TEST_P(RangeRules, AcceptsOnlyNonNegativeStartBelowEnd) {
 INSTANTIATE_TEST_SUITE_P(
     Table, RangeRules,
     testing::Values(RangeCase{"10", "30", Range{10, 30}}, RangeCase{"0", "1", Range{0, 1}},
-                    RangeCase{"0", kMaxText, Range{0, kMax}},
-                    RangeCase{"2147483646", kMaxText, Range{kMax - 1, kMax}},
+                    RangeCase{"0", kMaxText, Range{0, kMaxBound}},
+                    RangeCase{"2147483646", kMaxText, Range{kMaxBound - 1, kMaxBound}},
                     RangeCase{"5", "5", std::nullopt},    // the ends may not be equal
                     RangeCase{"6", "5", std::nullopt},    // nor reversed
                     RangeCase{"-1", "10", std::nullopt},  // the start may not be negative
@@ -92,7 +90,8 @@ const std::string kHundredDigits(100, '9');
 INSTANTIATE_TEST_SUITE_P(Plain, Notation,
                          testing::Values(NotationCase{"0", 0}, NotationCase{"7", 7},
                                          NotationCase{"007", 7}, NotationCase{"+5", 5},
-                                         NotationCase{"-0", 0}, NotationCase{"2147483647", kMax},
+                                         NotationCase{"-0", 0},
+                                         NotationCase{"2147483647", kMaxBound},
                                          NotationCase{"2147483648", std::nullopt},
                                          NotationCase{"99999999999", std::nullopt},
                                          NotationCase{"-2147483648", -2147483648LL}));
@@ -103,9 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
                     NotationCase{"1.5", 2}, NotationCase{"0.51", 1}, NotationCase{"0.49999", 0},
                     NotationCase{"-0.4", 0}, NotationCase{"-0.5", 0}, NotationCase{"-1.5", -2},
                     NotationCase{"2.5000000000000000000001", 3},
-                    NotationCase{"2.4999999999999999999999", 2}, NotationCase{"2147483647.4", kMax},
-                    NotationCase{"2147483646.5", kMax - 1},      // half to even: down
-                    NotationCase{"2147483647.5", std::nullopt},  // rounds up, out of Bound
+                    NotationCase{"2.4999999999999999999999", 2},
+                    NotationCase{"2147483647.4", kMaxBound},
+                    NotationCase{"2147483646.5", kMaxBound - 1},  // half to even: down
+                    NotationCase{"2147483647.5", std::nullopt},   // rounds up, out of Bound
                     NotationCase{".5", 0}, NotationCase{".51", 1}, NotationCase{"5.", 5},
                     NotationCase{"0.000", 0}));
 
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
     Exponent, Notation,
     testing::Values(NotationCase{"1e3", 1000}, NotationCase{"1E+3", 1000}, NotationCase{"12e-1", 1},
                     NotationCase{"15e-1", 2}, NotationCase{"25e-1", 2}, NotationCase{"0.0125e2", 1},
-                    NotationCase{"2.147483647e9", kMax},
+                    NotationCase{"2.147483647e9", kMaxBound},
                     NotationCase{"2.147483648e9", std::nullopt}, NotationCase{"1e\u22122", 0},
                     NotationCase{"1e999999999", std::nullopt}, NotationCase{"1e-999999999", 0},
                     NotationCase{"0e999999999", 0},

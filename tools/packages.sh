@@ -56,8 +56,9 @@ WINDOW_TEST_PACKAGES+=(xclip adwaita-qt6 weston xwayland qt6-wayland imagemagick
 # The benchmarks (./benchmark), which the test build also compiles for the lint.
 BENCH_PACKAGES=(libbenchmark-dev)
 
-# The lint of ./test: clang-tidy over the program's sources, its tests and its benchmarks.
-LINT_PACKAGES=(clang-tidy "${BENCH_PACKAGES[@]}")
+# The lint of ./test: clang-tidy over the program's sources, its tests and its benchmarks, and
+# clang-format over every tracked C++ file.
+LINT_PACKAGES=(clang-tidy clang-format "${BENCH_PACKAGES[@]}")
 
 # The fuzz build of ./test: clang and its sanitizer and libFuzzer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -25,7 +25,6 @@
 #include "window/result_list_model.h"
 #include "window/result_list_view.h"
 #include "window/result_saver.h"
-#include "window/system_resources.h"
 #include "window/x11_connection.h"
 
 namespace {
@@ -91,7 +90,6 @@ frm::frm(QWidget* parent)
     // the Motif hints that ask for none.
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
-    loadSystemResources();
     setObjectName(QStringLiteral("frm"));
     setWindowTitle(QStringLiteral("الأعداد الأولية"));
     setWindowIcon(QIcon(QStringLiteral(":/images/icon.png")));
@@ -310,7 +308,7 @@ void frm::Command1_Click() {
     // The busy cursor for the whole command, the emptied list at once, then the progress and
     // the lines found so far at the listing's pace.
     runWork([this] {
-        ::Command1_Click(*this);
+        runProcessCommand(*this);
         // The lines since the last showing; the event loop draws them once the command returns.
         results_->announceRows();
     });

@@ -2,7 +2,7 @@
 
 #include "prime/listing.h"
 
-void Command1_Click(ProcessForm& form) {
+void runProcessCommand(ProcessForm& form) {
     // Emptied before the texts are read, so that a rejected range never shows the lines of an
     // earlier click.
     form.clearList();

@@ -34,4 +34,4 @@ class ProcessForm {
 // Empties the list, then fills it with the primes of the range that the two texts give, in
 // ascending order. A rejected range leaves the list empty; nothing is reported, no focus moves
 // and the texts stay as typed.
-void Command1_Click(ProcessForm& form);
+void runProcessCommand(ProcessForm& form);

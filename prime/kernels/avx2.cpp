@@ -7,20 +7,24 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "prime/kernels/divisor_table.h"
-#include "prime/kernels/kernel.h"
+#include "prime/kernels/entry_points.h"
+#include "prime/kernels/step_roots.h"
+#include "prime/line_sink.h"
+#include "prime/root.h"
 
 // Everything from here to the end is compiled for AVX2, whatever the flags of the build: the
 // walk and the trials alike, so that the walk inlines them (prime/kernels/walk.h).
+#define PRIME_KERNEL_NAMESPACE avx2
 #define PRIME_KERNEL_TARGET "avx2"
 #include "prime/kernels/target_begin.h"
 
 #include "prime/kernels/eight_lanes.h"
 #include "prime/kernels/threshold_steps.h"
 #include "prime/kernels/walk.h"
-
-namespace prime::kernels {
 
 namespace {
 
@@ -141,15 +145,15 @@ struct Avx2Blocks : Eight {
     static constexpr std::int64_t kNarrowBelow = 0;
 
     // Steps of 4 blocks: 512 divisors per test and branch. Long steps of 2 or 8 blocks measured
-    // no faster (README.md).
+    // no faster (MEASUREMENTS.md, "Short and long steps, inlining, prefetching").
     static constexpr std::int64_t kLongStep = 4;
     // Tiles of 32 blocks of 512 bytes: half of a first-level cache of 32 KB, so that the tile
     // stays in it while the candidates of a group walk it in turn.
     static constexpr std::int64_t kTileBlocks = 32;
 
-    // The candidates that walk alone go one by one: in pairs, the two candidates' rotations
-    // and minimums outgrow the 16 registers, and the roots 1600-3100 listed in 1.035-1.04 of
-    // the time (AMD EPYC, Zen 4 class).
+    // The candidates go one by one: in pairs, the two candidates' rotations and minimums
+    // outgrow the 16 registers, and the walk alone was slower (MEASUREMENTS.md, "Pairs, forced
+    // inlining, and the host's other thread").
     static constexpr bool kPairs = false;
 
     // The vectors of block c >= 1 that reach 128c + limit, the first kCount in
@@ -180,9 +184,9 @@ struct Avx2Blocks : Eight {
             }
         }
 
-        // As Hits, for these vectors.
+        // As Residues, for these vectors.
         template <class X>
-        PRIME_KERNEL_INLINE __m256i Hits(const X& x) const {
+        PRIME_KERNEL_INLINE __m256i Residues(const X& x) const {
             const __m256i smallest = Eight::SmallestOfEach<kCount>([&](int k) {
                 const int v = Vector(k);
                 const __m256i product = _mm256_mullo_epi32(x.ForVector(v, c_), inverses_[k]);
@@ -203,8 +207,8 @@ struct Avx2Blocks : Eight {
 
     // Block c >= 1: one mask, HighBitsOf(c), serves the smallest product of the block.
     template <class X>
-    PRIME_KERNEL_INLINE static __m256i Hits(const DivisorTable& table, const X& x, std::int64_t c,
-                                            std::int64_t limit) {
+    PRIME_KERNEL_INLINE static __m256i Residues(const DivisorTable& table, const X& x,
+                                                std::int64_t c, std::int64_t limit) {
         const __m256i smallest = limit >= 127 ? SmallestProducts(x, table.block(c), c)
                                               : SmallestProductsUpTo(x, table.block(c), c, limit);
         return _mm256_and_si256(smallest, HighBitsOf(c));
@@ -213,10 +217,8 @@ struct Avx2Blocks : Eight {
 
 }  // namespace
 
-void ListAvx2(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
+void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
     ListInGroups(ThresholdSteps<Avx2Blocks>(table), start, end, sink);
 }
-
-}  // namespace prime::kernels
 
 #include "prime/kernels/target_end.h"

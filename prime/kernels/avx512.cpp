@@ -3,7 +3,7 @@
 //
 // This file is compiled twice. In the library, natively, for processors with AVX-512F (the
 // dispatch asks the processor). In the tests, a second time with PRIME_AVX512_SIMDE defined,
-// against SIMDe's portable implementation of the same intrinsics, as ListAvx512Simde
+// against SIMDe's portable implementation of the same intrinsics, as avx512_simde::ListRange
 // (tests/kernels_test.cpp): so that its logic is tested on every processor, including those
 // that could never run it natively. Use only intrinsics that SIMDe implements (the tests'
 // build fails otherwise).
@@ -20,14 +20,22 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "prime/kernels/divisor_table.h"
-#include "prime/kernels/kernel.h"
+#include "prime/kernels/entry_points.h"
+#include "prime/kernels/step_roots.h"
+#include "prime/line_sink.h"
+#include "prime/root.h"
 
 // Everything from here to the end is compiled for AVX-512F, whatever the flags of the build:
 // the walk and the trials alike, so that the walk inlines them (prime/kernels/walk.h). The
-// SIMDe build needs no target: it runs on any processor.
-#if !defined(PRIME_AVX512_SIMDE)
+// SIMDe build needs no target: it runs on any processor. Each build has a namespace of its own.
+#if defined(PRIME_AVX512_SIMDE)
+#define PRIME_KERNEL_NAMESPACE avx512_simde
+#else
+#define PRIME_KERNEL_NAMESPACE avx512
 #define PRIME_KERNEL_TARGET "avx512f"
 #endif
 #include "prime/kernels/target_begin.h"
@@ -36,18 +44,16 @@
 #include "prime/kernels/threshold_steps.h"
 #include "prime/kernels/walk.h"
 
-namespace prime::kernels {
-
 namespace {
 
 // A mask register's 16 lanes.
-using Lanes = std::uint16_t;
+using ZmmLanes = std::uint16_t;
 
 // A block c >= 1 of Layout::kByThreshold128 is 8 vectors of 16 slots: vectors 0-3 hold the odd
 // divisors, 4-5 those with one factor 2, 6 two, and vector 7 the rest, whose powers of two
 // differ from lane to lane: 3 (8 lanes), 4 (4), 5 (2), 6 and, in lane 15, that of 128c. Block 0
 // is 8 vectors of 16 consecutive divisors.
-constexpr int kLanes = 16;
+constexpr int kZmmLanes = 16;
 constexpr int kVectors = 8;
 
 PRIME_KERNEL_INLINE inline __m512i Load(const void* words) {
@@ -57,7 +63,7 @@ PRIME_KERNEL_INLINE inline __m512i Load(const void* words) {
 // Vector v of the aligned stretch of words at `words`.
 template <class Word>
 PRIME_KERNEL_INLINE inline __m512i LoadVector(const Word* words, int v) {
-    return Load(words + std::ptrdiff_t{kLanes} * v);
+    return Load(words + std::ptrdiff_t{kZmmLanes} * v);
 }
 
 // The candidate, and the candidate rotated right by each vector's power of two for the blocks
@@ -76,7 +82,7 @@ class RotatedCandidate {
             by_[s] = _mm512_set1_epi32(static_cast<int>(std::rotr(i, s)));
         }
         if constexpr (!kPerBlock) {
-            mixed_ = _mm512_rorv_epi32(candidate_, Load(kLastVectorShifts<kLanes>[0].data()));
+            mixed_ = _mm512_rorv_epi32(candidate_, Load(kLastVectorShifts<kZmmLanes>[0].data()));
         }
     }
 
@@ -97,7 +103,7 @@ class RotatedCandidate {
         if constexpr (kPerBlock) {
             const int t = std::countr_zero(static_cast<std::uint64_t>(c));
             return _mm512_rorv_epi32(
-                candidate_, Load(kLastVectorShifts<kLanes>[static_cast<std::size_t>(t)].data()));
+                candidate_, Load(kLastVectorShifts<kZmmLanes>[static_cast<std::size_t>(t)].data()));
         } else {
             return mixed_;
         }
@@ -183,13 +189,13 @@ PRIME_KERNEL_INLINE inline __m512i SmallestProductsUpTo(const Rotated& x,
     __m512i smallest[2] = {ones, ones};
 #pragma GCC unroll 16
     for (int v = 0; v < kVectors; ++v) {
-        const auto& [lowest, highest] = kVectorOffsetRange<kLanes>[static_cast<std::size_t>(v)];
+        const auto& [lowest, highest] = kVectorOffsetRange<kZmmLanes>[static_cast<std::size_t>(v)];
         if (lowest > limit) {
             continue;
         }
-        const Lanes within = highest > limit ? static_cast<Lanes>(_mm512_cmple_epu32_mask(
-                                                   LoadVector(kSlotOffsets.data(), v), top))
-                                             : static_cast<Lanes>(0xFFFF);
+        const ZmmLanes within = highest > limit ? static_cast<ZmmLanes>(_mm512_cmple_epu32_mask(
+                                                      LoadVector(kSlotOffsets.data(), v), top))
+                                                : static_cast<ZmmLanes>(0xFFFF);
         smallest[v % 2] = _mm512_min_epu32(
             smallest[v % 2],
             _mm512_mask_mullo_epi32(ones, within, x.ForVector(v, c), LoadVector(block, v)));
@@ -198,7 +204,8 @@ PRIME_KERNEL_INLINE inline __m512i SmallestProductsUpTo(const Rotated& x,
 }
 
 // BlockHighBits(c) of block c >= 1, broadcast, computed from c: read from kBlockHighBits and
-// broadcast from memory, as the AVX2 kernel does, it listed [0, 10^6] 3% slower on Zen 4.
+// broadcast from memory, as the AVX2 kernel does, it was slower (MEASUREMENTS.md, "Tiles, steps
+// across powers of two, long steps, the blocks' high bits").
 PRIME_KERNEL_INLINE inline __m512i HighBitsOf(std::int64_t c) {
     const int l = 6 + static_cast<int>(std::bit_width(static_cast<std::uint64_t>(c)));
     return _mm512_set1_epi32(static_cast<int>(~((1U << (31 - l)) - 1U)));
@@ -210,26 +217,24 @@ struct Avx512Blocks {
     template <bool kPerBlock>
     using Rotated = RotatedCandidate<kPerBlock>;
     // Lanes of a vector of block 0 shut out, as a mask register.
-    using Lanes = kernels::Lanes;
+    using Lanes = ZmmLanes;
 
-    static constexpr int kLanes = kernels::kLanes;
+    static constexpr int kLanes = kZmmLanes;
     // Below r = 32, block 0 in vectors of eight: r < 16 takes one vector of 16 or two of eight
     // alike, and 16 <= r < 24 three of eight in place of two of 16, which the multiplies of
     // half the width run twice as many of a cycle.
     using Narrow = EightLanes<Avx512Blocks>;
-    static constexpr std::int64_t kNarrowBelow = 32;
-    // Steps of 4 blocks: 512 divisors, 32 vectors, per test and branch. Against steps of 2
-    // blocks they measured 1.06 times as fast on [0, 2*10^6], 1.03 on [0, 10^7] and 0.99 at
-    // the top of the range (AMD EPYC, Zen 4).
+    static constexpr std::int64_t kNarrowBelow = step_roots::kNarrowBelow;
+    // Steps of 4 blocks: 512 divisors, 32 vectors, per test and branch; faster than steps of 2
+    // (MEASUREMENTS.md, "Tiles, steps across powers of two, long steps, the blocks' high bits").
     static constexpr std::int64_t kLongStep = 4;
     // Tiles of 32 blocks of 512 bytes: half of a first-level cache of 32 KB, so that the tile
     // stays in it while the candidates of a group walk it in turn.
     static constexpr std::int64_t kTileBlocks = 32;
 
-    // Candidates in pairs, each vector of the table loaded once for both: against one by one,
-    // roots near 200-1000 (the groups' two steps) listed in 0.94-0.98 of the time, 1600-6000
-    // (the walk alone) in 0.86-0.98, from 20000 to the top (the tiles) in 0.94-0.98 (AMD EPYC,
-    // Zen 4 class).
+    // Candidates in pairs, each vector of the table loaded once for both: faster than one by one
+    // in the groups' two steps, the walk alone and the tiles (MEASUREMENTS.md, "Pairs, forced
+    // inlining, and the host's other thread").
     static constexpr bool kPairs = true;
 
     // The lanes of vector v of block 0 whose divisors 16v .. 16v + 15 lie above limit.
@@ -246,8 +251,8 @@ struct Avx512Blocks {
     // Vectors kFrom .. kTo - 1 of block 0, tested by mask on the candidate, with the lanes
     // `above` of the last shut out if kShutLast.
     template <int kFrom, int kTo, bool kShutLast>
-    PRIME_KERNEL_INLINE static __m512i ZeroHits(const DivisorTable& table, __m512i candidate,
-                                                Lanes above = Lanes()) {
+    PRIME_KERNEL_INLINE static __m512i ZeroResidues(const DivisorTable& table, __m512i candidate,
+                                                    Lanes above = Lanes()) {
         const std::uint32_t* block = table.block(0);
         const std::uint32_t* masks = table.first_block_masks();
         return SmallestOfEach<kTo - kFrom>([&](int k) {
@@ -260,27 +265,28 @@ struct Avx512Blocks {
         });
     }
 
-    // As ZeroHits<0, kTo, false>, for the two candidates of a pair at once, sharing each load
-    // of block 0 and of its masks.
-    template <int kTo>
-    PRIME_KERNEL_INLINE static void PairZeroHits(const DivisorTable& table,
-                                                 const __m512i (&candidates)[2],
-                                                 __m512i (&hits)[2]) {
+    // As ZeroResidues<kFrom, kTo, false>, for the two candidates of a pair at once, sharing each
+    // load of block 0 and of its masks.
+    template <int kFrom, int kTo>
+    PRIME_KERNEL_INLINE static void PairZeroResidues(const DivisorTable& table,
+                                                     const __m512i (&candidates)[2],
+                                                     __m512i (&residues)[2]) {
         struct Operand {
             __m512i inverse;
             __m512i mask;
         };
         const std::uint32_t* block = table.block(0);
         const std::uint32_t* masks = table.first_block_masks();
-        SmallestOfEachOfPair<kTo>(
-            [&](int v) {
-                return Operand{Held(LoadVector(block, v)), Held(LoadVector(masks, v))};
+        SmallestOfEachOfPair<kTo - kFrom>(
+            [&](int k) {
+                return Operand{Held(LoadVector(block, kFrom + k)),
+                               Held(LoadVector(masks, kFrom + k))};
             },
             [&](int, const Operand& operand, int side) {
                 return _mm512_and_si512(_mm512_mullo_epi32(candidates[side], operand.inverse),
                                         operand.mask);
             },
-            hits);
+            residues);
     }
 
     // The vectors of block c >= 1 that reach 128c + limit, the first kCount in
@@ -299,24 +305,24 @@ struct Avx512Blocks {
             }
         }
 
-        // As Hits, for the two candidates of a pair at once.
+        // As Residues, for the two candidates of a pair at once.
         template <class X>
-        PRIME_KERNEL_INLINE void PairHits(const X (&x)[2], __m512i (&hits)[2]) const {
+        PRIME_KERNEL_INLINE void PairResidues(const X (&x)[2], __m512i (&residues)[2]) const {
             SmallestOfEachOfPair<kCount>([&](int k) { return Held(LoadVector(block_, Vector(k))); },
                                          [&](int k, __m512i inverse, int side) {
                                              return _mm512_mask_mullo_epi32(
                                                  _mm512_set1_epi32(-1), within_[k],
                                                  x[side].ForVector(Vector(k), c_), inverse);
                                          },
-                                         hits);
-            for (__m512i& h : hits) {
+                                         residues);
+            for (__m512i& h : residues) {
                 h = _mm512_and_si512(h, HighBitsOf(c_));
             }
         }
 
-        // As Hits, for these vectors.
+        // As Residues, for these vectors.
         template <class X>
-        PRIME_KERNEL_INLINE __m512i Hits(const X& x) const {
+        PRIME_KERNEL_INLINE __m512i Residues(const X& x) const {
             const __m512i smallest = SmallestOfEach<kCount>([&](int k) {
                 const int v = Vector(k);
                 return _mm512_mask_mullo_epi32(_mm512_set1_epi32(-1), within_[k],
@@ -335,27 +341,27 @@ struct Avx512Blocks {
         Lanes within_[static_cast<std::size_t>(kCount)];
     };
 
-    // As Hits of the whole block c >= 1, for the two candidates of a pair at once, each vector
+    // As Residues of the whole block c >= 1, for the two candidates of a pair at once, each vector
     // of the block loaded once for both.
     template <class X>
-    PRIME_KERNEL_INLINE static void PairHits(const DivisorTable& table, const X (&x)[2],
-                                             std::int64_t c, __m512i (&hits)[2]) {
+    PRIME_KERNEL_INLINE static void PairResidues(const DivisorTable& table, const X (&x)[2],
+                                                 std::int64_t c, __m512i (&residues)[2]) {
         const std::uint32_t* block = table.block(c);
         SmallestOfEachOfPair<kVectors>([&](int v) { return Held(LoadVector(block, v)); },
                                        [&](int v, __m512i inverse, int side) {
                                            return _mm512_mullo_epi32(x[side].ForVector(v, c),
                                                                      inverse);
                                        },
-                                       hits);
-        for (__m512i& h : hits) {
+                                       residues);
+        for (__m512i& h : residues) {
             h = _mm512_and_si512(h, HighBitsOf(c));
         }
     }
 
     // Block c >= 1: one mask, HighBitsOf(c), serves the smallest product of the block.
     template <class X>
-    PRIME_KERNEL_INLINE static __m512i Hits(const DivisorTable& table, const X& x, std::int64_t c,
-                                            std::int64_t limit) {
+    PRIME_KERNEL_INLINE static __m512i Residues(const DivisorTable& table, const X& x,
+                                                std::int64_t c, std::int64_t limit) {
         const __m512i smallest = limit >= 127 ? SmallestProducts(x, table.block(c), c)
                                               : SmallestProductsUpTo(x, table.block(c), c, limit);
         return _mm512_and_si512(smallest, HighBitsOf(c));
@@ -370,16 +376,8 @@ struct Avx512Blocks {
 
 }  // namespace
 
-#if defined(PRIME_AVX512_SIMDE)
-void ListAvx512Simde(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
+void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
     ListInGroups(ThresholdSteps<Avx512Blocks>(table), start, end, sink);
 }
-#else
-void ListAvx512(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
-    ListInGroups(ThresholdSteps<Avx512Blocks>(table), start, end, sink);
-}
-#endif
-
-}  // namespace prime::kernels
 
 #include "prime/kernels/target_end.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "prime/kernels/divisor_table.h"
-#include "prime/kernels/kernel.h"
-#include "prime/kernels/kernels.h"
+#include "prime/kernels/entry_points.h"
+#include "prime/kernels/kernel_choice.h"
 
 namespace prime {
 
@@ -14,21 +14,25 @@ namespace {
 
 struct KernelEntry {
     Kernel kernel;
+    std::string_view name;  // KernelName
+    int lanes;              // KernelLanes
     kernels::ListFn list;
     kernels::Layout layout;  // of the table that list reads
     bool (*supported)();     // whether this processor runs it
 };
 
-// The kernels of this build, in the order of Kernel. The x86 ones are compiled for x86 targets
-// only (prime/CMakeLists.txt), each run where the processor has its instructions.
+// The kernels of this build, in the order of Kernel, one row each. The x86 ones are compiled for
+// x86 targets only (PRIMES_X86, which the top CMakeLists.txt decides), each run where the
+// processor has its instructions.
 constexpr KernelEntry kKernels[] = {
-    {Kernel::kPortable, kernels::ListPortable, kernels::Layout::kByMask4, [] { return true; }},
-#if defined(__x86_64__) || defined(__i386__)
-    {Kernel::kSse2, kernels::ListSse2, kernels::Layout::kByMask4,
+    {Kernel::kPortable, "portable", 1, kernels::portable::ListRange, kernels::Layout::kByMask4,
+     [] { return true; }},
+#if PRIMES_X86
+    {Kernel::kSse2, "sse2", 4, kernels::sse2::ListRange, kernels::Layout::kByMask4,
      [] { return __builtin_cpu_supports("sse2") != 0; }},
-    {Kernel::kAvx2, kernels::ListAvx2, kernels::Layout::kByThreshold128,
+    {Kernel::kAvx2, "avx2", 8, kernels::avx2::ListRange, kernels::Layout::kByThreshold128,
      [] { return __builtin_cpu_supports("avx2") != 0; }},
-    {Kernel::kAvx512, kernels::ListAvx512, kernels::Layout::kByThreshold128,
+    {Kernel::kAvx512, "avx512", 16, kernels::avx512::ListRange, kernels::Layout::kByThreshold128,
      [] { return __builtin_cpu_supports("avx512f") != 0; }},
 #endif
 };
@@ -79,17 +83,11 @@ Kernel BestKernel() {
 }
 
 std::string_view KernelName(Kernel kernel) {
-    switch (kernel) {
-        case Kernel::kPortable:
-            return "portable";
-        case Kernel::kSse2:
-            return "sse2";
-        case Kernel::kAvx2:
-            return "avx2";
-        case Kernel::kAvx512:
-            return "avx512";
-    }
-    return "unknown";
+    return EntryOf(kernel).name;
+}
+
+int KernelLanes(Kernel kernel) {
+    return EntryOf(kernel).lanes;
 }
 
 void ListPrimesWith(Kernel kernel, Bound start, Bound end, LineSink sink) {

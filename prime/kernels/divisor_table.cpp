@@ -1,13 +1,13 @@
-// The preparation that the kernels share: the root of a candidate, and the table of the
-// divisibility tests' constants.
+// The preparation that the kernels share: the table of the divisibility tests' constants.
 
 #include "prime/kernels/divisor_table.h"
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <vector>
+
+#include "prime/root.h"
 
 namespace prime::kernels {
 
@@ -19,20 +19,6 @@ std::uint32_t InverseOfOdd(std::uint32_t d) {
         x *= 2U - d * x;
     }
     return x;
-}
-
-std::int64_t RootOf(std::int64_t i) {
-    // The smallest k with i <= k*k + k. The square root in double precision, rounded, is within
-    // one of it; the integer rule settles it. (A binary search over [0, 46341] took 16 dependent
-    // steps, a tenth of making the table of a listing of roots near 16.)
-    std::int64_t k = std::llround(std::sqrt(static_cast<double>(i)));
-    while (k > 0 && i <= LastWithRoot(k - 1)) {
-        --k;
-    }
-    while (i > LastWithRoot(k)) {
-        ++k;
-    }
-    return k;
 }
 
 namespace {

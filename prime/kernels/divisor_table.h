@@ -1,6 +1,6 @@
-// The constants of the kernels' divisibility tests, prepared once per listing, the tables of
-// the slots that the vector kernels' steps index, and the root of a candidate found with
-// integers only. The tests and their proofs are in prime/kernels/README.md.
+// The constants of the kernels' divisibility tests, prepared once per listing, and the tables of
+// the slots that the vector kernels' steps index. The tests and their proofs are in
+// prime/kernels/README.md.
 #pragma once
 
 #include <algorithm>
@@ -14,18 +14,6 @@
 #include "prime/types.h"
 
 namespace prime::kernels {
-
-// The root of candidate i, the divisor that its trials start from (plain::RootOf), settled with
-// integers: the k with k*k - k < i <= k*k + k, which is the nearest whole number to the square
-// root of i (the root of a whole number is never an exact half). 0 for i = 0.
-// Precondition: 0 <= i.
-std::int64_t RootOf(std::int64_t i);
-
-// The last candidate whose root is k: k*k + k. The root steps from k to k + 1 exactly when the
-// candidate passes this value. Precondition: 0 <= k <= 46341.
-constexpr std::int64_t LastWithRoot(std::int64_t k) {
-    return k * k + k;
-}
 
 // The inverse of an odd d modulo 2^32.
 std::uint32_t InverseOfOdd(std::uint32_t d);

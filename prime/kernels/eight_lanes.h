@@ -2,19 +2,15 @@
 // the AVX2 kernel throughout, and the AVX-512 kernel for the candidates of roots below 32, whose
 // trials fill no more than four vectors of eight (ThresholdSteps, threshold_steps.h).
 //
-// Include this inside a kernel's target region (target_begin.h), after the kernel's intrinsics
-// (immintrin.h, or SIMDe's). Every name here is a member of EightLanes<Kernel>, where Kernel is
-// a type in the kernel's unnamed namespace, so every instantiation is the kernel's own and is
-// compiled for its instruction set.
+// Include this inside a kernel's target region (target_begin.h): everything here then lies in
+// the kernel's own namespace and is compiled for its instruction set. The region's file includes
+// before it what this needs: the kernel's intrinsics (immintrin.h, or SIMDe's), <algorithm>,
+// <cstddef>, <cstdint> and prime/kernels/divisor_table.h.
 #pragma once
 
-#include <algorithm>
-#include <cstddef>
-#include <cstdint>
-
-#include "prime/kernels/divisor_table.h"
-
-namespace prime::kernels {
+#if !defined(PRIME_KERNEL_REGION)
+#error "include this inside a kernel's target region (target_begin.h)"
+#endif
 
 template <class Kernel>
 struct EightLanes {
@@ -79,8 +75,8 @@ struct EightLanes {
     // Vectors kFrom .. kTo - 1 of block 0, tested by mask on the candidate, with the lanes
     // `above` of the last shut out if kShutLast.
     template <int kFrom, int kTo, bool kShutLast>
-    PRIME_KERNEL_INLINE static __m256i ZeroHits(const DivisorTable& table, __m256i candidate,
-                                                Lanes above = Lanes()) {
+    PRIME_KERNEL_INLINE static __m256i ZeroResidues(const DivisorTable& table, __m256i candidate,
+                                                    Lanes above = Lanes()) {
         const std::uint32_t* block = table.block(0);
         const std::uint32_t* masks = table.first_block_masks();
         return SmallestOfEach<kTo - kFrom>([&](int k) {
@@ -99,5 +95,3 @@ struct EightLanes {
         return _mm256_movemask_epi8(_mm256_cmpeq_epi32(values, _mm256_setzero_si256())) != 0;
     }
 };
-
-}  // namespace prime::kernels

@@ -1,19 +1,26 @@
 // The portable kernel: plain C++, for every processor.
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "prime/kernels/divisor_table.h"
-#include "prime/kernels/kernel.h"
-#include "prime/kernels/walk.h"
+#include "prime/kernels/entry_points.h"
+#include "prime/line_sink.h"
+#include "prime/root.h"
 
-namespace prime::kernels {
+// The build's own target, in the kernel's own namespace.
+#define PRIME_KERNEL_NAMESPACE portable
+#include "prime/kernels/target_begin.h"
+
+#include "prime/kernels/walk.h"
 
 namespace {
 
 // Blocks of 4 consecutive divisors (Layout::kByMask4), from the block that holds r down to block
-// 0, the 4 trials of a block tested without a branch between them. With one branch per trial
-// the loop's speed hung on where it happened to lie in memory (0.36 s or 0.72 s for [0, 10^6]
-// on one machine); with one per 4 trials it took about 0.3 s either way.
+// 0, the 4 trials of a block tested without a branch between them: with one branch per trial
+// the loop's speed hung on where it happened to lie in memory (MEASUREMENTS.md, "The portable
+// kernel's branches").
 class PortableTrials {
   public:
     explicit PortableTrials(const DivisorTable& table) : table_(table) {}
@@ -49,8 +56,8 @@ class PortableTrials {
 
 }  // namespace
 
-void ListPortable(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
+void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
     List(PortableTrials(table), start, end, sink);
 }
 
-}  // namespace prime::kernels
+#include "prime/kernels/target_end.h"

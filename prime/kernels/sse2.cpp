@@ -7,15 +7,16 @@
 #include <cstdint>
 
 #include "prime/kernels/divisor_table.h"
-#include "prime/kernels/kernel.h"
+#include "prime/kernels/entry_points.h"
+#include "prime/line_sink.h"
+#include "prime/root.h"
 
 // Everything from here to the end is compiled for SSE2, whatever the flags of the build.
+#define PRIME_KERNEL_NAMESPACE sse2
 #define PRIME_KERNEL_TARGET "sse2"
 #include "prime/kernels/target_begin.h"
 
 #include "prime/kernels/walk.h"
-
-namespace prime::kernels {
 
 namespace {
 
@@ -71,10 +72,8 @@ class Sse2Trials {
 
 }  // namespace
 
-void ListSse2(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
+void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
     List(Sse2Trials(table), start, end, sink);
 }
-
-}  // namespace prime::kernels
 
 #include "prime/kernels/target_end.h"

@@ -1,6 +1,8 @@
-// Closes the target region that target_begin.h opened.
+// Closes the target region that target_begin.h opened, and the kernel's namespace with it.
 //
 // No include guard: each kernel's file closes one region.
+
+}  // namespace prime::kernels::PRIME_KERNEL_NAMESPACE
 
 #if defined(PRIME_KERNEL_TARGET)
 #if defined(__clang__)
@@ -13,3 +15,5 @@
 #endif
 
 #undef PRIME_KERNEL_INLINE
+#undef PRIME_KERNEL_NAMESPACE
+#undef PRIME_KERNEL_REGION

@@ -2,24 +2,16 @@
 // which blocks of the table each step of a candidate tests, and the walk of a group of
 // candidates through the table in tiles.
 //
-// Include this inside a kernel's target region (target_begin.h), after walk.h: every name here
-// is a template over the kernel's Blocks, declared in the kernel's unnamed namespace, so every
-// instantiation is compiled for the kernel's instruction set and is its own.
+// Include this inside a kernel's target region (target_begin.h), after walk.h: everything here
+// then lies in the kernel's own namespace and is compiled for its instruction set. The region's
+// file includes before it what this needs: <algorithm>, <array>, <bit>, <cstddef>, <cstdint>,
+// <type_traits>, <utility>, prime/kernels/divisor_table.h, prime/kernels/step_roots.h and
+// prime/line_sink.h.
 #pragma once
 
-#include <algorithm>
-#include <array>
-#include <bit>
-#include <cstddef>
-#include <cstdint>
-#include <type_traits>
-#include <utility>
-
-#include "prime/kernels/divisor_table.h"
-#include "prime/listing.h"
-#include "prime/types.h"
-
-namespace prime::kernels {
+#if !defined(PRIME_KERNEL_REGION)
+#error "include this inside a kernel's target region (target_begin.h)"
+#endif
 
 // Blocks must have
 //  - `Vector`, a vector of unsigned 32-bit lanes, `kLanes` lanes; `Rotated<kPerBlock>`, the
@@ -27,59 +19,55 @@ namespace prime::kernels {
 //    for the candidates that 128 divides, whose slot of 128c takes the power of two of each
 //    block), with `Unrotated()`, the candidate itself in every lane; and `Broadcast(i)`, that
 //    vector alone;
-//  - `static Vector Hits(const DivisorTable&, const Rotated<k>& x, std::int64_t c,
+//  - `static Vector Residues(const DivisorTable&, const Rotated<k>& x, std::int64_t c,
 //    std::int64_t limit)`: the divisors 128c .. 128c + limit of block c >= 1 (limit 127 for the
 //    whole block), per lane zero when one of the lane's divisors divides the candidate and
-//    non-zero otherwise, so that the hits of any blocks combine by their minimum;
+//    non-zero otherwise, as a remainder is (so AnyZero(residues) means that a divisor was
+//    found), and the residues of any blocks combine by their minimum;
 //  - `Lanes`, some lanes of a vector, and `LanesAbove(v, limit)`, those of vector v of block 0
 //    whose divisors lie above limit; `template <int kFrom, int kTo, bool kShutLast> static Vector
-//    ZeroHits(const DivisorTable&, Vector candidate, Lanes above = Lanes())`: the same hits for
-//    the divisors of vectors kFrom .. kTo - 1 of block 0, the lanes `above` of the last shut out
-//    if kShutLast;
+//    ZeroResidues(const DivisorTable&, Vector candidate, Lanes above = Lanes())`: the same residues
+//    for the divisors of vectors kFrom .. kTo - 1 of block 0, the lanes `above` of the last shut
+//    out if kShutLast;
 //  - `template <int kCount> FirstBlock`, made from (const DivisorTable&, std::int64_t c,
-//    std::int64_t limit) once for a run of candidates of one root, with `Vector Hits(const
-//    Rotated<k>& x) const`: as Hits(table, x, c, limit), for the first kCount vectors of block c
-//    in kVectorsByLowest's order, which must hold every divisor of 128c .. 128c + limit;
+//    std::int64_t limit) once for a run of candidates of one root, with `Vector Residues(const
+//    Rotated<k>& x) const`: as Residues(table, x, c, limit), for the first kCount vectors of block
+//    c in kVectorsByLowest's order, which must hold every divisor of 128c .. 128c + limit;
 //  - `static Vector Min(Vector, Vector)` and `static bool AnyZero(Vector)`;
-//  - `Narrow`, blocks with Vector, kLanes, Lanes, LanesAbove, Broadcast, ZeroHits, Min and
+//  - `Narrow`, blocks with Vector, kLanes, Lanes, LanesAbove, Broadcast, ZeroResidues, Min and
 //    AnyZero as above, which the candidates of roots below `kNarrowBelow` take block 0 with
 //    (Blocks itself, or vectors of fewer lanes, whose fewer divisors past r cost less);
 //  - `kLongStep`, the blocks of a long step, and `kTileBlocks`, the blocks of a tile;
 //  - `kPairs`: whether candidates go in pairs wherever their steps are the same (the walk
 //    alone, the tiles, and a group's two steps; PairSteps), each vector of the table loaded
-//    once for both; if so, `template <class X> static void PairHits(const
-//    DivisorTable&, const X (&x)[2], std::int64_t c, Vector (&hits)[2])`, Hits of the whole
-//    block c >= 1 for both, `FirstBlock::PairHits(const X (&x)[2], Vector (&hits)[2])` and
-//    `template <int kTo> static void PairZeroHits(const DivisorTable&, const Vector
-//    (&candidates)[2], Vector (&hits)[2])`, ZeroHits<0, kTo, false> for both.
+//    once for both; if so, `template <class X> static void PairResidues(const
+//    DivisorTable&, const X (&x)[2], std::int64_t c, Vector (&residues)[2])`, Residues of the whole
+//    block c >= 1 for both, `FirstBlock::PairResidues(const X (&x)[2], Vector (&residues)[2])` and
+//    `template <int kFrom, int kTo> static void PairZeroResidues(const DivisorTable&, const
+//    Vector (&candidates)[2], Vector (&residues)[2])`, ZeroResidues<kFrom, kTo, false> for both.
 //
 // The steps of a candidate of root r >= kAloneFromRoot, first block f = r / 128: block f, its
 // lanes above r shut out; then steps of kLongStep blocks, so that the test and its branch weigh
 // little, down to the last step, the blocks kLongStep - 1 or fewer .. 0. Which step a candidate
 // takes at a block depends only on the block and r, so that a walk cut at any block and resumed
-// there takes the same steps. (Two steps of one block after the first, where many candidates
-// that have a divisor below r meet it, made the roots near 2^8 and 2^9 11-17% slower on an AMD
-// EPYC of the Zen 4 class: a branch a block costs more there than the trials it saves.) A
-// candidate of root 128 <= r < kAloneFromRoot has two steps, blocks f .. 1 and then block 0; one
+// there takes the same steps. (Steps of one block after the first, where many candidates that
+// have a divisor below r meet it, were slower: a branch a block costs more there than the trials
+// it saves; MEASUREMENTS.md, "Block 0 by mask, the small roots in groups, no short steps".) A
+// candidate of root 128 <= r < kAloneFromRoot has two steps, blocks f .. 1 and then block 0
+// (below step_roots::kZeroInHalvesBelow the second in two: divisors 64 .. 127, then 2 .. 63); one
 // of root r < 128 takes the vectors of block 0 up to r, in two steps from r = 96 on (64 .. r,
 // then 2 .. 63) and in one below.
 template <class Blocks>
 class ThresholdSteps {
   public:
-    // From here on a candidate's table, 72 blocks (36 KB) and more, outgrows a first-level cache
-    // of 32 KB, and groups walk it in tiles. Measured with the AVX2 kernel on an AMD EPYC (Zen 4
-    // class), tiles against single candidates: 0.91 at r = 4096 (16 KB), 0.97 at 8192 (32 KB),
-    // 1.02 at 8800, 1.04 at 9216, 1.11-1.37 from 10^4 up to the top.
-    static constexpr std::int64_t kTiledFromRoot = std::int64_t{128} * 72;
+    // From here groups walk the table in tiles (step_roots.h; MEASUREMENTS.md, "Tiles").
+    static constexpr std::int64_t kTiledFromRoot = step_roots::kTiled;
 
     // Below this root a candidate's steps are the two of TwoStepRun (blocks f .. 1, block 0),
     // and groups take each for all their candidates without a branch on its result (ListInGroups,
-    // walk.h); from here each candidate walks alone, up to kTiledFromRoot. Measured on an AMD
-    // EPYC (Zen 4 class), in one program against the walk alone from 768 on: roots near 840
-    // 0.80-0.86 of the time (AVX2) and 0.75-0.98 (AVX-512), near 1000-1140 0.85-0.93 (AVX2) and
-    // 0.83-1.03 (AVX-512); from 1183 to 1500, groups took 1.00-1.05 of the time of the walk alone
-    // (AVX2) and 1.09-1.22 (AVX-512, one point 0.94), so 9 blocks.
-    static constexpr std::int64_t kAloneFromRoot = std::int64_t{128} * 9;
+    // walk.h); from here each candidate walks alone, up to kTiledFromRoot (step_roots.h;
+    // MEASUREMENTS.md, "Groups of two steps up to 1151").
+    static constexpr std::int64_t kAloneFromRoot = step_roots::kAlone;
 
     explicit ThresholdSteps(const DivisorTable& table) : table_(table) {}
 
@@ -108,7 +96,7 @@ class ThresholdSteps {
             const std::int64_t root = roots[from];
             const RunFn run = root < Blocks::kNarrowBelow
                                   ? kNarrowRuns[static_cast<std::size_t>(root / Narrow::kLanes)]
-                              : root < 128
+                              : root < step_roots::kTwoSteps
                                   ? kOneBlockRuns[static_cast<std::size_t>(root / Blocks::kLanes)]
                                   : kTwoStepRuns[static_cast<std::size_t>(
                                         VectorsReaching<kBlockLanes>(root % 128) - 1)];
@@ -158,8 +146,9 @@ class ThresholdSteps {
                 using Rotated = typename Blocks::template Rotated<false>;
                 const Rotated x[2] = {Rotated(a), Rotated(a + 1)};
                 std::int64_t c = f;
-                const unsigned composite = PairSteps(
-                    x, root, c, 0, [&](Vector(&hits)[2]) { first_block.PairHits(x, hits); });
+                const unsigned composite = PairSteps(x, root, c, 0, [&](Vector(&residues)[2]) {
+                    first_block.PairResidues(x, residues);
+                });
                 if ((composite & 1U) == 0) {
                     list(i);
                 }
@@ -190,47 +179,48 @@ class ThresholdSteps {
     }
 
     // As Steps, for two candidates of root `root` whose next step is the same, at once, each
-    // vector of the table loaded once for both, first_hits(hits) the hits of the first step
-    // for both: bit 0 set when the first meets a divisor, bit 1 when the second does. From the
+    // vector of the table loaded once for both, first_residues(residues) the residues of the first
+    // step for both: bit 0 set when the first meets a divisor, bit 1 when the second does. From the
     // step where one of them meets its divisor, the other walks on alone; c is left as Steps
     // leaves it for the candidates that meet none.
-    template <class Rotated, class FirstHits>
+    template <class Rotated, class FirstResidues>
     PRIME_KERNEL_INLINE unsigned PairSteps(const Rotated (&x)[2], std::int64_t root,
                                            std::int64_t& c, std::int64_t low,
-                                           const FirstHits& first_hits) const {
+                                           const FirstResidues& first_residues) const {
         constexpr std::int64_t kLong = Blocks::kLongStep;
-        Vector hits[2];
+        Vector residues[2];
         if (c == root / 128) {
-            first_hits(hits);
+            first_residues(residues);
             --c;
-            if (Blocks::AnyZero(Blocks::Min(hits[0], hits[1]))) {
-                return Split(x, hits[0], hits[1], root, c, low);
+            if (Blocks::AnyZero(Blocks::Min(residues[0], residues[1]))) {
+                return Split(x, residues[0], residues[1], root, c, low);
             }
         }
         for (; c >= kLong && c >= low; c -= kLong) {
-            Blocks::PairHits(table_, x, c, hits);
+            Blocks::PairResidues(table_, x, c, residues);
             for (std::int64_t k = 1; k < kLong; ++k) {
-                TakePairBlock(x, c - k, hits);
+                TakePairBlock(x, c - k, residues);
             }
-            if (Blocks::AnyZero(Blocks::Min(hits[0], hits[1]))) {
+            if (Blocks::AnyZero(Blocks::Min(residues[0], residues[1]))) {
                 c -= kLong;
-                return Split(x, hits[0], hits[1], root, c, low);
+                return Split(x, residues[0], residues[1], root, c, low);
             }
         }
         if (c >= 0 && c >= low) {
             // The last step: blocks c .. 0, c < kLongStep.
-            Blocks::template PairZeroHits<kZeroVectors>(table_,
-                                                        {x[0].Unrotated(), x[1].Unrotated()}, hits);
+            Blocks::template PairZeroResidues<0, kZeroVectors>(
+                table_, {x[0].Unrotated(), x[1].Unrotated()}, residues);
             for (std::int64_t b = 1; b <= c; ++b) {
-                TakePairBlock(x, b, hits);
+                TakePairBlock(x, b, residues);
             }
             c = -1;
-            return unsigned{Blocks::AnyZero(hits[0])} | unsigned{Blocks::AnyZero(hits[1])} << 1U;
+            return unsigned{Blocks::AnyZero(residues[0])} | unsigned{Blocks::AnyZero(residues[1])}
+                                                                << 1U;
         }
         return 0;
     }
 
-    // PairSteps after a step where one of the pair or both met a divisor (hits a, b), c at the
+    // PairSteps after a step where one of the pair or both met a divisor (residues a, b), c at the
     // next step's top: the other walks on alone.
     template <class Rotated>
     PRIME_KERNEL_INLINE unsigned Split(const Rotated (&x)[2], Vector a, Vector b, std::int64_t root,
@@ -243,21 +233,21 @@ class ThresholdSteps {
                          : 2U | unsigned{Steps(x[0], root, c, low)};
     }
 
-    // hits with the hits of whole block b of both candidates of a pair taken in.
+    // residues with the residues of whole block b of both candidates of a pair taken in.
     template <class Rotated>
     PRIME_KERNEL_INLINE void TakePairBlock(const Rotated (&x)[2], std::int64_t b,
-                                           Vector (&hits)[2]) const {
-        Vector block_hits[2];
-        Blocks::PairHits(table_, x, b, block_hits);
-        hits[0] = Blocks::Min(hits[0], block_hits[0]);
-        hits[1] = Blocks::Min(hits[1], block_hits[1]);
+                                           Vector (&residues)[2]) const {
+        Vector block_residues[2];
+        Blocks::PairResidues(table_, x, b, block_residues);
+        residues[0] = Blocks::Min(residues[0], block_residues[0]);
+        residues[1] = Blocks::Min(residues[1], block_residues[1]);
     }
 
     template <class Rotated, class FirstBlock>
     PRIME_KERNEL_INLINE bool AloneSteps(const Rotated& x, std::int64_t root,
                                         const FirstBlock& first_block) const {
         std::int64_t c = root / 128;
-        return Steps(x, root, c, 0, [&] { return first_block.Hits(x); });
+        return Steps(x, root, c, 0, [&] { return first_block.Residues(x); });
     }
 
     using AloneFn = void (ThresholdSteps::*)(std::int64_t, std::int64_t, std::int64_t,
@@ -299,10 +289,10 @@ class ThresholdSteps {
                     const auto i2 = static_cast<std::uint32_t>(first + k2);
                     if (rest != 0 && next[k2] == next[k] && roots[k2] == roots[k] &&
                         Pairable(i, i2)) {
-                        const unsigned hits = TiledPairSteps(i, i2, roots[k], next[k], low);
+                        const unsigned found = TiledPairSteps(i, i2, roots[k], next[k], low);
                         next[k2] = next[k];
-                        const bool hit = (hits & 1U) != 0;
-                        const bool hit2 = (hits & 2U) != 0;
+                        const bool hit = (found & 1U) != 0;
+                        const bool hit2 = (found & 2U) != 0;
                         composite |= std::uint64_t{hit} << k | std::uint64_t{hit2} << k2;
                         walking &= ~(finished(k, hit) | finished(k2, hit2));
                         left = rest;
@@ -324,9 +314,9 @@ class ThresholdSteps {
         using Rotated = typename Blocks::template Rotated<false>;
         const Rotated x[2] = {Rotated(a), Rotated(b)};
         const std::int64_t top = c;
-        return PairSteps(x, root, c, low, [&](Vector(&hits)[2]) {
+        return PairSteps(x, root, c, low, [&](Vector(&residues)[2]) {
             for (int side = 0; side < 2; ++side) {
-                hits[side] = Blocks::Hits(table_, x[side], top, root - 128 * top);
+                residues[side] = Blocks::Residues(table_, x[side], top, root - 128 * top);
             }
         });
     }
@@ -338,24 +328,24 @@ class ThresholdSteps {
     template <class B, int kLast>
     std::uint64_t OneBlockRun(std::int64_t first, int from, int to, std::int64_t root) const {
         constexpr int kSplit = 64 / B::kLanes;  // the vector that starts at 64
-        constexpr int kFirst = kLast >= 96 / B::kLanes ? kSplit : 0;
+        constexpr int kFirst = kLast >= step_roots::kZeroInTwo / B::kLanes ? kSplit : 0;
         const typename B::Lanes above = B::LanesAbove(kLast, root);
         std::uint64_t composite = 0;
         for (int k = from; k < to; ++k) {
-            const typename B::Vector hits = B::template ZeroHits<kFirst, kLast + 1, true>(
+            const typename B::Vector residues = B::template ZeroResidues<kFirst, kLast + 1, true>(
                 table_, B::Broadcast(static_cast<std::uint32_t>(first + k)), above);
-            composite |= std::uint64_t{B::AnyZero(hits)} << k;
+            composite |= std::uint64_t{B::AnyZero(residues)} << k;
         }
         if constexpr (kFirst > 0) {
-            composite |= ZeroStep<B, kFirst>(first, RunBits(from, to) & ~composite);
+            composite |= ZeroStep<B, 0, kFirst>(first, RunBits(from, to) & ~composite);
         }
         return composite;
     }
 
-    // The last step of a run, vectors 0 .. kTo - 1 of block 0 in B's vectors, for the
+    // A last step of a run, vectors kFrom .. kTo - 1 of block 0 in B's vectors, for the
     // candidates first + k whose bit k is set in `left`, taken from it one by one: bit k set in
     // the result for each that one of those divisors divides.
-    template <class B, int kTo>
+    template <class B, int kFrom, int kTo>
     PRIME_KERNEL_INLINE std::uint64_t ZeroStep(std::int64_t first, std::uint64_t left) const {
         std::uint64_t composite = 0;
         if constexpr (std::is_same_v<B, Blocks> && Blocks::kPairs) {
@@ -365,21 +355,21 @@ class ThresholdSteps {
                 left &= left - 1;
                 const int b = std::countr_zero(left);
                 left &= left - 1;
-                Vector hits[2];
-                Blocks::template PairZeroHits<kTo>(
+                Vector residues[2];
+                Blocks::template PairZeroResidues<kFrom, kTo>(
                     table_,
                     {Blocks::Broadcast(static_cast<std::uint32_t>(first + a)),
                      Blocks::Broadcast(static_cast<std::uint32_t>(first + b))},
-                    hits);
-                composite |= std::uint64_t{Blocks::AnyZero(hits[0])} << a;
-                composite |= std::uint64_t{Blocks::AnyZero(hits[1])} << b;
+                    residues);
+                composite |= std::uint64_t{Blocks::AnyZero(residues[0])} << a;
+                composite |= std::uint64_t{Blocks::AnyZero(residues[1])} << b;
             }
         }
         for (; left != 0; left &= left - 1) {
             const int k = std::countr_zero(left);
-            const typename B::Vector hits = B::template ZeroHits<0, kTo, false>(
+            const typename B::Vector residues = B::template ZeroResidues<kFrom, kTo, false>(
                 table_, B::Broadcast(static_cast<std::uint32_t>(first + k)));
-            composite |= std::uint64_t{B::AnyZero(hits)} << k;
+            composite |= std::uint64_t{B::AnyZero(residues)} << k;
         }
         return composite;
     }
@@ -392,7 +382,9 @@ class ThresholdSteps {
     // As OneBlockRun, for 128 <= root < kAloneFromRoot, in two steps: blocks f .. 1, of block f
     // the first kCount vectors in kVectorsByLowest's order, those that reach r, their lanes
     // above r found once for the run; then block 0, for the candidates that the first step
-    // left. Each step takes the run's candidates in turn without a branch on the result.
+    // left, below step_roots::kZeroInHalvesBelow in halves (64 .. 127, then 2 .. 63 for the
+    // candidates left). Each step takes the run's candidates in turn without a branch on the
+    // result.
     template <int kCount>
     std::uint64_t TwoStepRun(std::int64_t first, int from, int to, std::int64_t root) const {
         const std::int64_t f = root / 128;
@@ -406,46 +398,54 @@ class ThresholdSteps {
             for (; k + 1 < to; k += 2) {
                 const auto i = static_cast<std::uint32_t>(first + k);
                 if (!Pairable(i, i + 1)) {
-                    composite |= std::uint64_t{UpperHit(i, f, first_block)} << k;
-                    composite |= std::uint64_t{UpperHit(i + 1, f, first_block)} << (k + 1);
+                    composite |= std::uint64_t{UpperDivides(i, f, first_block)} << k;
+                    composite |= std::uint64_t{UpperDivides(i + 1, f, first_block)} << (k + 1);
                     continue;
                 }
                 const Rotated x[2] = {Rotated(i), Rotated(i + 1)};
-                Vector hits[2];
-                first_block.PairHits(x, hits);
+                Vector residues[2];
+                first_block.PairResidues(x, residues);
                 for (std::int64_t b = f - 1; b >= 1; --b) {
-                    TakePairBlock(x, b, hits);
+                    TakePairBlock(x, b, residues);
                 }
-                composite |= std::uint64_t{Blocks::AnyZero(hits[0])} << k;
-                composite |= std::uint64_t{Blocks::AnyZero(hits[1])} << (k + 1);
+                composite |= std::uint64_t{Blocks::AnyZero(residues[0])} << k;
+                composite |= std::uint64_t{Blocks::AnyZero(residues[1])} << (k + 1);
             }
         }
         for (; k < to; ++k) {
             composite |=
-                std::uint64_t{UpperHit(static_cast<std::uint32_t>(first + k), f, first_block)} << k;
+                std::uint64_t{UpperDivides(static_cast<std::uint32_t>(first + k), f, first_block)}
+                << k;
         }
-        return composite | ZeroStep<Blocks, kZeroVectors>(first, RunBits(from, to) & ~composite);
+        const std::uint64_t left = RunBits(from, to) & ~composite;
+        if (root < step_roots::kZeroInHalvesBelow) {
+            // Block 0 in halves: the divisors 64 .. 127, then 2 .. 63 for the candidates left.
+            constexpr int kHalf = kZeroVectors / 2;
+            const std::uint64_t upper = ZeroStep<Blocks, kHalf, kZeroVectors>(first, left);
+            return composite | upper | ZeroStep<Blocks, 0, kHalf>(first, left & ~upper);
+        }
+        return composite | ZeroStep<Blocks, 0, kZeroVectors>(first, left);
     }
 
     // Whether candidate i meets a divisor in TwoStepRun's first step.
     template <class FirstBlock>
-    PRIME_KERNEL_INLINE bool UpperHit(std::uint32_t i, std::int64_t f,
-                                      const FirstBlock& first_block) const {
-        return i % 128 != 0 ? Blocks::AnyZero(UpperHits(typename Blocks::template Rotated<false>(i),
-                                                        f, first_block))
-                            : Blocks::AnyZero(UpperHits(typename Blocks::template Rotated<true>(i),
-                                                        f, first_block));
+    PRIME_KERNEL_INLINE bool UpperDivides(std::uint32_t i, std::int64_t f,
+                                          const FirstBlock& first_block) const {
+        return i % 128 != 0 ? Blocks::AnyZero(UpperResidues(
+                                  typename Blocks::template Rotated<false>(i), f, first_block))
+                            : Blocks::AnyZero(UpperResidues(
+                                  typename Blocks::template Rotated<true>(i), f, first_block));
     }
 
     // Blocks f .. 1 of TwoStepRun's first step.
     template <class Rotated, class FirstBlock>
-    PRIME_KERNEL_INLINE Vector UpperHits(const Rotated& x, std::int64_t f,
-                                         const FirstBlock& first_block) const {
-        Vector hits = first_block.Hits(x);
+    PRIME_KERNEL_INLINE Vector UpperResidues(const Rotated& x, std::int64_t f,
+                                             const FirstBlock& first_block) const {
+        Vector residues = first_block.Residues(x);
         for (std::int64_t b = f - 1; b >= 1; --b) {
-            hits = Blocks::Min(hits, Blocks::Hits(table_, x, b, 127));
+            residues = Blocks::Min(residues, Blocks::Residues(table_, x, b, 127));
         }
-        return hits;
+        return residues;
     }
 
     // A run of one root (OneBlockRun, TwoStepRun), picked from a table by its count of vectors.
@@ -470,8 +470,8 @@ class ThresholdSteps {
         std::make_integer_sequence<int, Blocks::kNarrowBelow / Narrow::kLanes>{});
 
     // All of block 0.
-    PRIME_KERNEL_INLINE Vector WholeZeroHits(Vector candidate) const {
-        return Blocks::template ZeroHits<0, kZeroVectors, false>(table_, candidate);
+    PRIME_KERNEL_INLINE Vector WholeZeroResidues(Vector candidate) const {
+        return Blocks::template ZeroResidues<0, kZeroVectors, false>(table_, candidate);
     }
 
     // The steps of candidate i, of root `root`, from the one whose top block is c while c >= low
@@ -488,43 +488,42 @@ class ThresholdSteps {
     template <class Rotated>
     PRIME_KERNEL_INLINE bool Steps(const Rotated& x, std::int64_t root, std::int64_t& c,
                                    std::int64_t low) const {
-        return Steps(x, root, c, low, [&] { return Blocks::Hits(table_, x, c, root - 128 * c); });
+        return Steps(x, root, c, low,
+                     [&] { return Blocks::Residues(table_, x, c, root - 128 * c); });
     }
 
-    // As Steps, with first_hits() the hits of the first step, block f up to r.
-    template <class Rotated, class FirstHits>
+    // As Steps, with first_residues() the residues of the first step, block f up to r.
+    template <class Rotated, class FirstResidues>
     PRIME_KERNEL_INLINE bool Steps(const Rotated& x, std::int64_t root, std::int64_t& c,
-                                   std::int64_t low, const FirstHits& first_hits) const {
+                                   std::int64_t low, const FirstResidues& first_residues) const {
         constexpr std::int64_t kLong = Blocks::kLongStep;
         const std::int64_t first = root / 128;
         if (c == first) {
-            if (Blocks::AnyZero(first_hits())) {
+            if (Blocks::AnyZero(first_residues())) {
                 return true;
             }
             --c;
         }
         for (; c >= kLong && c >= low; c -= kLong) {
-            Vector hits = Blocks::Hits(table_, x, c, 127);
+            Vector residues = Blocks::Residues(table_, x, c, 127);
             for (std::int64_t k = 1; k < kLong; ++k) {
-                hits = Blocks::Min(hits, Blocks::Hits(table_, x, c - k, 127));
+                residues = Blocks::Min(residues, Blocks::Residues(table_, x, c - k, 127));
             }
-            if (Blocks::AnyZero(hits)) {
+            if (Blocks::AnyZero(residues)) {
                 return true;
             }
         }
         if (c >= 0 && c >= low) {
             // The last step: blocks c .. 0, c < kLongStep.
-            Vector hits = WholeZeroHits(x.Unrotated());
+            Vector residues = WholeZeroResidues(x.Unrotated());
             for (std::int64_t b = 1; b <= c; ++b) {
-                hits = Blocks::Min(hits, Blocks::Hits(table_, x, b, 127));
+                residues = Blocks::Min(residues, Blocks::Residues(table_, x, b, 127));
             }
             c = -1;
-            return Blocks::AnyZero(hits);
+            return Blocks::AnyZero(residues);
         }
         return false;
     }
 
     const DivisorTable& table_;
 };
-
-}  // namespace prime::kernels

@@ -2,21 +2,16 @@
 // with its root kept up to date as the walk steps.
 //
 // Include this inside a kernel's target region (target_begin.h), so that the walk takes on the
-// kernel's instruction set and inlines its trials. Every name here is a template over the
-// kernel's Trials, or inline, and each kernel declares its Trials in an unnamed namespace: so
-// every instantiation is the kernel's own, and the linker can never merge the copy of one
-// instruction set into another kernel.
+// kernel's instruction set and inlines its trials. Everything here then lies in the kernel's own
+// namespace, which the region opens: each kernel has its own copy of every name, templates and
+// plain inline functions alike, so the linker can never merge the copy of one instruction set
+// into another kernel. The region's file includes before it what this needs: <algorithm>,
+// <bit>, <cstdint>, prime/kernels/divisor_table.h, prime/line_sink.h and prime/root.h.
 #pragma once
 
-#include <algorithm>
-#include <bit>
-#include <cstdint>
-
-#include "prime/kernels/divisor_table.h"
-#include "prime/listing.h"
-#include "prime/types.h"
-
-namespace prime::kernels {
+#if !defined(PRIME_KERNEL_REGION)
+#error "include this inside a kernel's target region (target_begin.h)"
+#endif
 
 // The root of the candidate the walk stands at, stepped as the walk passes each candidate.
 class RootWalk {
@@ -110,5 +105,3 @@ void ListInGroups(const Trials& trials, Bound start, Bound end, LineSink sink) {
         i += count;
     }
 }
-
-}  // namespace prime::kernels

@@ -29,7 +29,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,10 +40,10 @@
 namespace {
 
 using prime::Bound;
+using prime::kMaxBound;
 using prime::Range;
 using prime::ReadBounds;
 
-constexpr Bound kMax = std::numeric_limits<Bound>::max();
 constexpr std::string_view kMaxText = "2147483647";
 
 std::string Escaped(std::string_view text) {
@@ -97,7 +96,7 @@ void ExpectSame(const char* property, std::string_view start, std::string_view e
 }
 
 // What ReadBounds makes of one text, as far as its answers show (tests/read_two_ways.h): the
-// value, when the text reads as a whole number from 0 to kMax, or nothing (not a number,
+// value, when the text reads as a whole number from 0 to kMaxBound, or nothing (not a number,
 // negative, or too large). The two readings must agree with each other.
 std::optional<Bound> ReadOne(std::string_view text) {
     const prime::known::TwoWays read = prime::known::ReadTwoWays(text);
@@ -110,7 +109,7 @@ std::optional<Bound> ReadOne(std::string_view text) {
         Fail("a start above 0 is also an end above 0", {{"start:", text}, {"end:", kMaxText}},
              Shown(as_start), "an end for start 0 too");
     }
-    if (as_end && !as_start && as_end->end != kMax) {
+    if (as_end && !as_start && as_end->end != kMaxBound) {
         Fail("an end below the largest is also a start below it", {{"start:", "0"}, {"end:", text}},
              Shown(as_end), "a start for the largest end too");
     }
@@ -344,7 +343,7 @@ Reference ExactReference(std::string_view text) {
     if (whole == 0) {
         return {true, 0};
     }
-    if (negative || whole > static_cast<Wide>(kMax)) {
+    if (negative || whole > static_cast<Wide>(kMaxBound)) {
         return {true, std::nullopt};
     }
     return {true, static_cast<Bound>(whole)};
@@ -362,13 +361,13 @@ Reference DoubleReference(std::string_view text) {
     // The double is within |number| * 2^-53 of the text's exact value: below 2^32 that is less
     // than 1e-6, so unless it lies that close to a half the nearest whole number is the same.
     if (number >= 2147483649.0 || number <= -1.0) {
-        return {true, std::nullopt};  // beyond kMax + 0.5, or below -0.5
+        return {true, std::nullopt};  // beyond kMaxBound + 0.5, or below -0.5
     }
     const double nearest = std::nearbyint(number);
     if (std::fabs(number - nearest) > 0.5 - 1e-6) {
         return kNoClaim;
     }
-    if (nearest < 0.0 || nearest > static_cast<double>(kMax)) {
+    if (nearest < 0.0 || nearest > static_cast<double>(kMaxBound)) {
         return {true, std::nullopt};
     }
     return {true, static_cast<Bound>(nearest)};

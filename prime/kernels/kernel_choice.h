@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "prime/listing.h"
+#include "prime/line_sink.h"
 
 namespace prime {
 
@@ -35,7 +35,12 @@ std::vector<Kernel> SupportedKernels();
 Kernel BestKernel();
 
 // A short lower-case name: "portable", "sse2", "avx2", "avx512".
+// Precondition: kernel is one of AllKernels().
 std::string_view KernelName(Kernel kernel);
+
+// The divisors that one vector of the kernel's trials tests: 1, 4, 8 or 16.
+// Precondition: kernel is one of AllKernels().
+int KernelLanes(Kernel kernel);
 
 // Same contract as ListPrimes, run by the given kernel.
 // Precondition: 0 <= start < end, and KernelSupported(kernel).

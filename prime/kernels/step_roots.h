@@ -1,0 +1,38 @@
+// The roots at which the steps of the kernels of Layout::kByThreshold128 (AVX2, AVX-512) change,
+// in one place outside any target region: the steps (threshold_steps.h, avx512.cpp) read them,
+// and so do the tests of the edges (tests/kernels_test.cpp), so that moving one moves its tests.
+// What each step does is in README.md ("The steps"); what chose each root, in MEASUREMENTS.md.
+#pragma once
+
+#include <cstdint>
+
+namespace prime::kernels::step_roots {
+
+// Below this root the AVX-512 kernel takes block 0 in vectors of eight lanes, as AVX2 does.
+inline constexpr std::int64_t kNarrowBelow = 32;
+
+// From this root up to kTwoSteps, block 0 in two steps: the divisors 64 .. r, then 2 .. 63 for
+// the candidates left; below it in one.
+inline constexpr std::int64_t kZeroInTwo = 96;
+
+// From this root, the first with a block 1, a candidate of a group takes two steps: blocks
+// f .. 1, then block 0.
+inline constexpr std::int64_t kTwoSteps = 128;
+
+// From kTwoSteps up to this root the second step, block 0, is itself taken in halves: the
+// divisors 64 .. 127 for the candidates that the first left, then 2 .. 63 for those still left
+// (MEASUREMENTS.md, "Block 0 in halves at roots 128-139").
+inline constexpr std::int64_t kZeroInHalvesBelow = 140;
+
+// From this root each candidate walks alone (blocks of 128 divisors: 9 blocks and more).
+inline constexpr std::int64_t kAlone = std::int64_t{128} * 9;
+
+// From this root the groups walk the table in tiles: 72 blocks (36 KB) and more outgrow a
+// first-level cache of 32 KB.
+inline constexpr std::int64_t kTiled = std::int64_t{128} * 72;
+
+// Every root above, ascending, for the tests of the edges.
+inline constexpr std::int64_t kAll[] = {kNarrowBelow,       kZeroInTwo, kTwoSteps,
+                                        kZeroInHalvesBelow, kAlone,     kTiled};
+
+}  // namespace prime::kernels::step_roots
