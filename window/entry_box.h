@@ -28,6 +28,11 @@ class EntryBox : public QLineEdit {
     static constexpr int kMaxLength = 40'000;
 
   protected:
+    // Tab selects the whole text, as in any line edit, but only once the box's focus has been
+    // announced to assistive technology: Qt announces a widget's focus after its focus-in
+    // handler, where QLineEdit selects, and a screen reader hearing of the selection first
+    // reads the text twice.
+    void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

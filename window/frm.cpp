@@ -14,6 +14,7 @@
 
 #include "window/busy_cursor.h"
 #include "window/entry_box.h"
+#include "window/lines_found_notice.h"
 #include "window/picture_box.h"
 #include "window/result_line_delegate.h"
 #include "window/result_list_model.h"
@@ -172,6 +173,7 @@ frm::frm(QWidget* parent)
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setGeometry(twips(960, 3240, 3015, 735));
     Picture1->setPicture(QPixmap(QStringLiteral(":/images/banner.jpg")));
+    Picture1->setAccessibleName(QStringLiteral("غربال الأعداد الأولية: 2 3 5 7 11 13 17"));
     Picture1->setFocusPolicy(Qt::StrongFocus);
 
     setTabOrder(Text1, Text2);
@@ -235,4 +237,5 @@ void frm::Command1_Click() {
     ::Command1_Click(*this);
     // The lines since the last showing; the event loop draws them once the command returns.
     results_->announceRows();
+    LinesFoundNotice::announce(*List1);
 }
