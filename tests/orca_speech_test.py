@@ -144,7 +144,9 @@ class OrcaSpeaks(unittest.TestCase):
             time.sleep(1.0)
             heard = spoken(self.orca.speech()[self.mark:])
         self.mark = len(self.orca.speech())
-        self.assertEqual(heard, expected, step)
+        # Each step is judged on its own, so that one fault does not hide those after it.
+        with self.subTest(step):
+            self.assertEqual(heard, expected)
 
     def quiet(self):
         """Lets Orca finish what it says, and forgets it."""

@@ -14,7 +14,8 @@ class EntryBoxAccessible : public QAccessibleWidget,
                            public QAccessibleTextInterface,
                            public QAccessibleEditableTextInterface {
   public:
-    explicit EntryBoxAccessible(QLineEdit* box) : QAccessibleWidget(box, QAccessible::EditableText) {}
+    explicit EntryBoxAccessible(QLineEdit* box)
+        : QAccessibleWidget(box, QAccessible::EditableText) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TextInterface) {
@@ -117,9 +118,9 @@ class EntryBoxAccessible : public QAccessibleWidget,
     }
 
     // The box draws its text in one line, laid out as QTextLayout lays it out in the box's font
-    // and reading order; the caret's rectangle, which the box gives to input methods, fixes
-    // where that line stands (alignment and scrolling), so a character stands where the layout
-    // puts it relative to the caret.
+    // and reading order; the caret's rectangle, which the box gives to input methods centred on
+    // the caret, fixes where that line stands (alignment and scrolling, as last painted), so a
+    // character stands where the layout puts it relative to the caret.
     QRect characterRect(int offset) const override {
         const QString shown = shownText();
         if (offset < 0 || offset >= shown.size()) {
@@ -132,12 +133,12 @@ class EntryBoxAccessible : public QAccessibleWidget,
         layout.beginLayout();
         const QTextLine line = layout.createLine();
         layout.endLayout();
-        const QRect caret = box()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const QRectF caret = box()->inputMethodQuery(Qt::ImCursorRectangle).toRectF();
         const auto x = [&](int at) { return line.cursorToX(at); };
-        const int left =
-            caret.left() + static_cast<int>(std::lround(x(offset) - x(box()->cursorPosition())));
+        const int left = static_cast<int>(
+            std::lround(caret.center().x() + x(offset) - x(box()->cursorPosition())));
         const int width = QFontMetrics(box()->font()).horizontalAdvance(shown.mid(offset, 1));
-        const QRect inBox(left, caret.top(), width, caret.height());
+        const QRect inBox(left, caret.toRect().top(), width, caret.toRect().height());
         return {box()->mapToGlobal(inBox.topLeft()), inBox.size()};
     }
     int offsetAtPoint(const QPoint& point) const override {
