@@ -30,7 +30,7 @@ class EntryBoxAccessible : public QAccessibleWidget,
     QString text(QAccessible::Text t) const override {
         switch (t) {
             case QAccessible::Value:
-                return shownText();
+                return box()->text();
             case QAccessible::Description:
                 return box()->accessibleDescription();
             default:
@@ -53,7 +53,6 @@ class EntryBoxAccessible : public QAccessibleWidget,
         QAccessible::State state = QAccessibleWidget::state();
         state.readOnly = box()->isReadOnly();
         state.editable = !box()->isReadOnly();
-        state.passwordEdit = box()->echoMode() != QLineEdit::Normal;
         state.selectableText = true;
         return state;
     }
@@ -87,32 +86,23 @@ class EntryBoxAccessible : public QAccessibleWidget,
         if (startOffset > endOffset) {
             return {};
         }
-        return shownText().mid(startOffset, endOffset - startOffset);
+        return box()->text().mid(startOffset, endOffset - startOffset);
     }
-    int characterCount() const override { return static_cast<int>(shownText().size()); }
+    int characterCount() const override { return static_cast<int>(box()->text().size()); }
 
-    // The text of a masked box is not told, so neither are its pieces.
+    // The base class finds words and sentences in text(); -2 stands for the caret's offset.
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                              int* endOffset) const override {
-        if (masked(startOffset, endOffset)) {
-            return {};
-        }
         return QAccessibleTextInterface::textBeforeOffset(atCursor(offset), boundary, startOffset,
                                                           endOffset);
     }
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                             int* endOffset) const override {
-        if (masked(startOffset, endOffset)) {
-            return {};
-        }
         return QAccessibleTextInterface::textAfterOffset(atCursor(offset), boundary, startOffset,
                                                          endOffset);
     }
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                          int* endOffset) const override {
-        if (masked(startOffset, endOffset)) {
-            return {};
-        }
         return QAccessibleTextInterface::textAtOffset(atCursor(offset), boundary, startOffset,
                                                       endOffset);
     }
@@ -122,7 +112,7 @@ class EntryBoxAccessible : public QAccessibleWidget,
     // the caret, fixes where that line stands (alignment and scrolling, as last painted), so a
     // character stands where the layout puts it relative to the caret.
     QRect characterRect(int offset) const override {
-        const QString shown = shownText();
+        const QString shown = box()->text();
         if (offset < 0 || offset >= shown.size()) {
             return {};
         }
@@ -170,20 +160,6 @@ class EntryBoxAccessible : public QAccessibleWidget,
   private:
     QLineEdit* box() const { return static_cast<QLineEdit*>(widget()); }
 
-    // The text as the box lets it be read: nothing of a masked box.
-    QString shownText() const {
-        return box()->echoMode() == QLineEdit::Normal ? box()->text() : QString();
-    }
-
-    bool masked(int* startOffset, int* endOffset) const {
-        if (box()->echoMode() == QLineEdit::Normal) {
-            return false;
-        }
-        *startOffset = *endOffset = -1;
-        return true;
-    }
-
-    // -2 stands for the caret's offset.
     int atCursor(int offset) const { return offset == -2 ? box()->cursorPosition() : offset; }
 
     bool admits(const QString& text) const {
