@@ -176,7 +176,8 @@ class OrcaSpeaks(unittest.TestCase):
 
         self.says("Shift+Tab into the filled List1",
                   [LIST, "List with 25 items.", "2."], "shift+Tab")
-        self.says("Down four times", ["3.", "5.", "7.", "11."], "Down", "Down", "Down", "Down")
+        for line in ("3", "5", "7", "11"):
+            self.says("Down to " + line, [line + "."], "Down")
         self.says("where am I on a line", ["list item.", "11.", "5 of 25."], "KP_Enter")
         self.says("Tab to the button", ["معالجة push button."], "Tab")
         self.says("Shift+Tab back into List1", [LIST, "List with 25 items.", "11."],
