@@ -149,9 +149,14 @@ class OrcaSpeaks(unittest.TestCase):
             self.assertEqual(heard, expected)
 
     def quiet(self):
-        """Lets Orca finish what it says, and forgets it."""
-        time.sleep(1.0)
-        self.mark = len(self.orca.speech())
+        """Lets Orca finish what it says (nothing new for 1.5 s), and forgets it."""
+        said, still_since = len(self.orca.speech()), time.monotonic()
+        deadline = still_since + 15
+        while time.monotonic() - still_since < 1.5 and time.monotonic() < deadline:
+            time.sleep(0.1)
+            if len(self.orca.speech()) != said:
+                said, still_since = len(self.orca.speech()), time.monotonic()
+        self.mark = said
 
     def test_every_step_of_a_session(self):
         program = self.program
@@ -167,10 +172,9 @@ class OrcaSpeaks(unittest.TestCase):
 
         program.type_into(program.start, "0")
         program.type_into(program.end, "100")
-        session.xdotool("key", "Tab")
-        session.xdotool("key", "Tab")
         self.quiet()
-        self.assertTrue(program.button.getState().contains(session.pyatspi.STATE_FOCUSED))
+        self.says("Tab to List1, still empty", [LIST, "list.", "فارغة."], "Tab")
+        self.says("Tab to the button", ["معالجة push button."], "Tab")
         # The count, in Arabic; the focus stays on the button, which is not spoken again.
         self.says("Space with [0, 100]", ["notification ٢٥ عددًا."], "space")
 
@@ -188,10 +192,14 @@ class OrcaSpeaks(unittest.TestCase):
 
         # Wider than Text1: its tooltip shows it whole, and is not read as a description.
         program.type_into(program.start, "727110889")
-        for key in ("Tab", "Tab", "Tab", "Tab"):  # Text2, List1, the button, Picture1
-            session.xdotool("key", key)
-            time.sleep(0.3)
         self.quiet()
+        self.says("Tab to Text2", ["إلى text.", "100 selected."], "Tab")
+        # QLineEdit drops its selection when it loses the focus, before the next control takes
+        # it, and Orca says so.
+        self.says("Tab from the selected Text2 to List1",
+                  ["Text unselected.", LIST, "List with 25 items.", "11."], "Tab")
+        self.says("Tab to the button", ["معالجة push button."], "Tab")
+        self.says("Tab to Picture1", [PICTURE + " image."], "Tab")
         self.says("Tab round into Text1 holding 727110889", ["من text.", "727110889 selected."],
                   "Tab")
 
