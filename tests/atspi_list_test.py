@@ -160,10 +160,13 @@ class Program(LoggedProcess):
 class ListOnTheBus(unittest.TestCase):
     program = None
     events = []
+    # (role, name) of each object that took the focus, and the names of notifications shown.
+    focused = []
+    notices = []
 
     # What a screen reader listens to. Qt 6.4 sends a child's removal only to a bus where someone
     # listens to state changes too.
-    EVENTS = ("object:children-changed", "object:state-changed")
+    EVENTS = ("object:children-changed", "object:state-changed", "focus:")
 
     @classmethod
     def setUpClass(cls):
@@ -181,6 +184,13 @@ class ListOnTheBus(unittest.TestCase):
 
     @classmethod
     def on_event(cls, event):
+        if event.type.startswith("focus:"):
+            cls.focused.append((event.source.getRole(), event.source.name))
+            return
+        if event.type == "object:state-changed:showing":
+            if event.detail1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+                cls.notices.append(event.source.name)
+            return
         if not event.type.startswith("object:children-changed"):
             return
         try:
@@ -253,6 +263,47 @@ class ListOnTheBus(unittest.TestCase):
         self.assert_line_selected_and_current(3)
         self.assertTrue(table.isRowSelected(3))
         self.assertFalse(table.isRowSelected(2))
+
+    def test_entering_the_list_ends_the_focus_on_its_current_line(self):
+        program = self.program
+        program.process_range("10", "30", 6)
+        program.click(program.list.getChildAtIndex(3))
+        wait_until("line 3 current", lambda: pyatspi.STATE_FOCUSED in states(
+            program.list.getChildAtIndex(3)))
+        for entry in ("first", "return"):
+            xdotool("key", "Tab")
+            wait_until("the button focused", lambda: self.focused[-1:] == [
+                (pyatspi.ROLE_PUSH_BUTTON, "معالجة")], 5)
+            self.focused.clear()
+            xdotool("key", "shift+Tab")
+            # The list may be told first; the line must be told last.
+            wait_until("List1 focused", lambda: pyatspi.STATE_FOCUSED in states(program.list), 5)
+            pump(1.0)
+            self.assertEqual(self.focused[-1], (pyatspi.ROLE_LIST_ITEM, "19"), entry)
+            self.assertNotIn((pyatspi.ROLE_PUSH_BUTTON, "معالجة"), self.focused, entry)
+
+    def test_a_click_tells_its_count_in_a_notification(self):
+        program = self.program
+        self.notices.clear()
+        program.process_range("0", "100", 25)
+        wait_until("the count told", lambda: self.notices == ["٢٥ عددًا"], 5)
+        program.process_range("5", "5", 0)  # rejected: the list empties and nothing is told
+        pump(1.0)
+        self.assertEqual(self.notices, ["٢٥ عددًا"])
+
+    def test_picture_and_boxes_read_whole(self):
+        program = self.program
+        picture = find(program.window, lambda a: a.getRole() == pyatspi.ROLE_IMAGE)
+        self.assertIsNotNone(picture)
+        self.assertEqual(picture.name, "غربال الأعداد الأولية: 2 3 5 7 11 13 17")
+        self.assertIn(pyatspi.STATE_FOCUSABLE, states(picture))
+        # Wider than the box: shown whole in its tooltip, which is not its description.
+        program.type_into(program.start, "727110889")
+        self.assertEqual(program.start.description, "")
+        text = program.start.queryText()
+        for offset in (0, 4, 8):
+            _, start, end = text.getAttributeRun(offset, False)
+            self.assertEqual((start, end), (0, 9), offset)
 
     def assert_line_selected_and_current(self, row):
         for index in range(self.program.list.childCount):

@@ -19,6 +19,8 @@
 
 #include "support/odd_lines.h"
 #include "tests/window_fixture.h"
+#include "window/entry_box.h"
+#include "window/lines_found_notice.h"
 #include "window/picture_box.h"
 #include "window/result_list_model.h"
 #include "window/result_list_view.h"
@@ -177,6 +179,122 @@ TEST_F(Window, EntryBoxMenusReadInArabicRightToLeft) {
 }
 
 // --- List1's accessible -----------------------------------------------------------------------
+
+// --- What a screen reader reads of the controls ---------------------------------------------
+
+// A number wider than Text1: its text reads as one run of no attributes around every offset
+// (Qt 6.4's own runs are empty, one at each offset), its tooltip is not its description, and
+// each character stands where the box draws it, next to its neighbour.
+TEST_F(Window, EntryBoxReadsItsTextWholeAndNotItsTooltip) {
+    const QString number = QStringLiteral("727110889");
+    Type(Start(), number);
+    ASSERT_FALSE(Start()->toolTip().isEmpty());
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(Start());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->role(), QAccessible::EditableText);
+    EXPECT_EQ(box->text(QAccessible::Name), QStringLiteral("من"));
+    EXPECT_EQ(box->text(QAccessible::Value), number);
+    EXPECT_EQ(box->text(QAccessible::Description), QString());
+    EXPECT_TRUE(box->state().editable);
+    QAccessibleTextInterface* text = box->textInterface();
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->characterCount(), 9);
+    for (const int offset : {0, 4, 8, 9}) {
+        int start = -1;
+        int end = -1;
+        EXPECT_EQ(text->attributes(offset, &start, &end), QString());
+        EXPECT_EQ(std::pair(start, end), std::pair(0, 9)) << offset;
+    }
+
+    Start()->setSelection(2, 3);
+    ASSERT_EQ(text->selectionCount(), 1);
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(2, 5));
+    EXPECT_EQ(text->text(start, end), QStringLiteral("711"));
+
+    // Where the box shows a digit (it scrolls when painted), the digit's rectangle is there,
+    // next to its neighbour, and a point in it is at its offset or just after it.
+    Start()->grab();
+    const QRect shown(Start()->mapToGlobal(QPoint(0, 0)), Start()->size());
+    int inside = 0;
+    for (int offset = 0; offset < 8; ++offset) {
+        const QRect here = text->characterRect(offset);
+        const QRect next = text->characterRect(offset + 1);
+        const auto within = [&shown](const QRect& r) {
+            return r.left() >= shown.left() && r.right() <= shown.right();
+        };
+        if (!within(here) || !within(next)) {
+            continue;
+        }
+        SCOPED_TRACE(offset);
+        ++inside;
+        EXPECT_GT(here.width(), 0);
+        EXPECT_LE(std::abs(next.left() - (here.left() + here.width())), 1);
+        const int at = text->offsetAtPoint(here.center());
+        EXPECT_TRUE(at == offset || at == offset + 1) << at;
+    }
+    EXPECT_GE(inside, 4);  // of the 7 that show whole
+    EXPECT_EQ(text->characterRect(9), QRect());
+
+    // An edit through the interface is refused whole where typing would be.
+    box->editableTextInterface()->insertText(0, QString(EntryBox::kMaxLength, QLatin1Char('1')));
+    EXPECT_EQ(Start()->text(), number);
+    box->editableTextInterface()->replaceText(0, 3, QStringLiteral("1"));
+    EXPECT_EQ(Start()->text(), QStringLiteral("1110889"));
+}
+
+// Tab selects a box's whole text, as before; the selection comes once the focus is in.
+TEST_F(Window, TabSelectsTheWholeTextOfTheBox) {
+    Type(End(), QStringLiteral("100"));
+    Start()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(Start(), Qt::Key_Tab);
+    ASSERT_TRUE(End()->hasFocus());
+    QApplication::processEvents();
+    EXPECT_EQ(End()->selectedText(), QStringLiteral("100"));
+    // A click puts the caret where it falls, and selects nothing.
+    QTest::mouseClick(Start(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(Start()->hasSelectedText());
+}
+
+// Picture1 is an image named by what it shows, a stop of the tab order; List1 says when it is
+// empty, and only then.
+TEST_F(Window, PictureIsANamedImageAndAnEmptyListSaysSo) {
+    QAccessibleInterface* picture =
+        QAccessible::queryAccessibleInterface(Control<QWidget>("Picture1"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->role(), QAccessible::Graphic);
+    EXPECT_EQ(picture->text(QAccessible::Name),
+              QStringLiteral("غربال الأعداد الأولية: 2 3 5 7 11 13 17"));
+    EXPECT_TRUE(picture->state().focusable);
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(List());
+    EXPECT_EQ(list->text(QAccessible::Description), QStringLiteral("فارغة"));
+    Type(Start(), QStringLiteral("10"));
+    Type(End(), QStringLiteral("30"));
+    Click();
+    EXPECT_EQ(list->childCount(), 6);
+    EXPECT_EQ(list->text(QAccessible::Description), QString());
+}
+
+// The count a click found, as the notice says it: Arabic-Indic digits and the noun's form
+// after the number, which the last two digits choose from 100 on.
+TEST(LinesFoundNoticeText, CountsInArabic) {
+    const std::pair<int, const char*> cases[] = {
+        {1, "عدد واحد"},     {2, "عددان"},
+        {3, "٣ أعداد"},      {10, "١٠ أعداد"},
+        {11, "١١ عددًا"},     {25, "٢٥ عددًا"},
+        {99, "٩٩ عددًا"},     {100, "١٠٠ عدد"},
+        {102, "١٠٢ عدد"},    {103, "١٠٣ أعداد"},
+        {111, "١١١ عددًا"},   {1229, "١٬٢٢٩ عددًا"},
+        {3000, "٣٬٠٠٠ عدد"}, {664579, "٦٦٤٬٥٧٩ عددًا"},
+    };
+    for (const auto& [lines, text] : cases) {
+        EXPECT_EQ(LinesFoundNotice::text(lines), QString::fromUtf8(text)) << lines;
+    }
+}
 
 // A list view on its own and its accessible. Accessibility is not active on the offscreen
 // platform, so the view tells its accessible of no change here: what is told over the bus, and

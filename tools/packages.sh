@@ -53,6 +53,10 @@ WINDOW_TEST_PACKAGES+=(dbus-bin at-spi2-core python3-pyatspi xdotool)
 # platform; the native Wayland frame is read from screenshots (imagemagick's import).
 WINDOW_TEST_PACKAGES+=(xclip adwaita-qt6 weston xwayland qt6-wayland imagemagick)
 
+# What a screen reader says of the window: Orca, and speech-dispatcher, which it speaks through
+# (the tests send the sound nowhere).
+WINDOW_TEST_PACKAGES+=(orca speech-dispatcher)
+
 # The benchmarks (./benchmark), which the test build also compiles for the lint.
 BENCH_PACKAGES=(libbenchmark-dev)
 

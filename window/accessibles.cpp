@@ -1,8 +1,14 @@
 #include "window/accessibles.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
 #include <QString>
 
+#include "window/current_line_focus.h"
+#include "window/entry_box.h"
+#include "window/entry_box_accessible.h"
+#include "window/picture_box.h"
 #include "window/result_list_accessible.h"
 #include "window/result_list_view.h"
 
@@ -16,6 +22,17 @@ QAccessibleInterface* windowAccessibleFactory(const QString& className, QObject*
             return makeResultListAccessible(view);
         }
     }
+    if (className == QLatin1String(EntryBox::staticMetaObject.className())) {
+        if (auto* box = qobject_cast<EntryBox*>(object)) {
+            return makeEntryBoxAccessible(box);
+        }
+    }
+    // An image, named by the widget's accessible name: what the picture shows.
+    if (className == QLatin1String(PictureBox::staticMetaObject.className())) {
+        if (auto* box = qobject_cast<PictureBox*>(object)) {
+            return new QAccessibleWidget(box, QAccessible::Graphic);
+        }
+    }
     return nullptr;
 }
 
@@ -24,6 +41,7 @@ QAccessibleInterface* windowAccessibleFactory(const QString& className, QObject*
 void installAccessibles() {
     static const bool installed = [] {
         QAccessible::installFactory(&windowAccessibleFactory);
+        new CurrentLineFocus(qApp);
         return true;
     }();
     static_cast<void>(installed);

@@ -3,6 +3,8 @@
 // factory, so that no widget knows its accessible.
 #pragma once
 
-// Installs that factory. Call it once the application exists and before the first window is
-// made: an object Qt was asked about before keeps the accessible it got then. Idempotent.
+// Installs that factory, and has a list's current line announced whenever the list takes
+// the focus (window/current_line_focus.h). Call it once the application exists and before the first
+// window is made: an object Qt was asked about before keeps the accessible it got then. Idempotent;
+// the application must be a QApplication.
 void installAccessibles();

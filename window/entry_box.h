@@ -44,6 +44,12 @@ class EntryBox : public QLineEdit {
     // the largest size whose line fits inside the frame, so that it draws the frame; the text is
     // still drawn in the box's own font, centred in the box.
     void initStyleOption(QStyleOptionFrame* option) const override;
+
+    // Tab selects the whole text, as in any line edit, but only once the box's focus has been
+    // announced to assistive technology: Qt announces a widget's focus after its focus-in
+    // handler, where QLineEdit selects, and a screen reader hearing of the selection first
+    // reads the text twice.
+    void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

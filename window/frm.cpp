@@ -18,6 +18,7 @@
 #include "window/busy_cursor.h"
 #include "window/entry_box.h"
 #include "window/input_hold.h"
+#include "window/lines_found_notice.h"
 #include "window/picture_box.h"
 #include "window/progress_strip.h"
 #include "window/result_line_delegate.h"
@@ -181,6 +182,7 @@ frm::frm(QWidget* parent)
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setGeometry(twips(960, 3240, 3015, 735));
     Picture1->setPicture(QPixmap(QStringLiteral(":/images/banner.jpg")));
+    Picture1->setAccessibleName(QStringLiteral("غربال الأعداد الأولية: 2 3 5 7 11 13 17"));
     Picture1->setFocusPolicy(Qt::StrongFocus);
 
     progress_ = new ProgressStrip(this);
@@ -311,6 +313,7 @@ void frm::Command1_Click() {
         runProcessCommand(*this);
         // The lines since the last showing; the event loop draws them once the command returns.
         results_->announceRows();
+        LinesFoundNotice::announce(*List1);
     });
 }
 

@@ -148,6 +148,16 @@ class ResultListAccessible : public QAccessibleWidget, public QAccessibleTableIn
     int childCount() const override { return rowCount(); }
     QAccessibleInterface* child(int index) const override { return line(index); }
 
+    // An empty list says so: a screen reader reads a list's lines, or its count, and an empty
+    // one has neither.
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Description && rowCount() == 0 &&
+            view()->accessibleDescription().isEmpty()) {
+            return emptyText();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
     int indexOfChild(const QAccessibleInterface* child) const override {
         const auto* line = dynamic_cast<const ResultLineAccessible*>(child);
         if (line == nullptr || line->view() != view() || line->row() >= rowCount()) {
@@ -250,6 +260,10 @@ class ResultListAccessible : public QAccessibleWidget, public QAccessibleTableIn
     void modelChange(QAccessibleTableModelChangeEvent* event) override {
         const int before = rows_;
         rows_ = rowCount();
+        if ((before == 0) != (rows_ == 0)) {
+            QAccessibleEvent changed(view(), QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&changed);
+        }
         switch (event->modelChangeType()) {
             case QAccessibleTableModelChangeEvent::ModelReset:
                 releaseLines(0);
@@ -278,6 +292,8 @@ class ResultListAccessible : public QAccessibleWidget, public QAccessibleTableIn
     }
 
   private:
+    static QString emptyText() { return QStringLiteral("فارغة"); }
+
     const ResultListView* view() const { return static_cast<const ResultListView*>(widget()); }
     ResultListView* view() { return static_cast<ResultListView*>(widget()); }
 

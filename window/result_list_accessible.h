@@ -1,6 +1,6 @@
 // What assistive technology reads of the result list (List1): a list whose children are its
 // lines, each a list item named by its digits, with the Table interface over them, as Qt's own
-// list views offer it.
+// list views offer it. An empty list is described as empty («فارغة»).
 //
 // ResultListView keeps nothing per row, and its accessible keeps to that: the count and any one
 // line are answered from the model in constant time, and a line's accessible object is made
