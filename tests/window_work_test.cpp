@@ -420,7 +420,10 @@ TEST_F(Saving, FailureLeavesTheOldFileAndTellsWhy) {
 
 // Closing the window in the middle of a save ends it and leaves the old file as it was.
 TEST_F(Saving, ClosingDuringASaveLeavesTheOldFile) {
-    support::AppendOddLines(*Model(), 20'000'000, 1);
+    // The window is closed once the save first shows its progress, a showing interval in, so
+    // the save must outlast that on a fast, idle processor too: 20 million lines were seen to
+    // end within it.
+    support::AppendOddLines(*Model(), 100'000'000, 1);
     const QString path = OldFile(QStringLiteral("primes.txt"));
     const auto connection = QObject::connect(Strip(), &QProgressBar::valueChanged, [this] {
         QMetaObject::invokeMethod(
