@@ -256,12 +256,10 @@ void frm::keepAnswering(bool listing, double share, std::size_t lines) {
             share, (listing ? QStringLiteral("الأعداد: %1") : QStringLiteral("حفظ: %1"))
                        .arg(static_cast<qulonglong>(lines)));
     }
-    // A display lost meanwhile is told in the program's own words, before Qt's event handling
-    // finds it and ends the program in its own.
-    X11Connection::sendQueued();
     // Painting, what was uncovered, the desktop's ping, screen readers and the close box; input
     // is held off. The close box is a window-system event that Qt counts as input, so no
-    // event type is left out here.
+    // event type is left out here. A display lost meanwhile is told in the program's one line,
+    // whether Qt's event handling finds it (X11Connection::endWithWindow) or the flush after it.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     X11Connection::sendQueued();
     if (closeRequested_) {
