@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QWidget>
 
 namespace {
@@ -42,6 +44,64 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
     const xcb_atom_t result = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(reply);
     return result;
+}
+
+// The X server's time now, on a connection of its own, since Qt's reader thread takes the events
+// of Qt's: the time stamp of a property changed on a window made for it. XCB_CURRENT_TIME when
+// the server does not answer.
+xcb_timestamp_t serverTimeNow() {
+    const QByteArray display = qgetenv("DISPLAY");
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    xcb_timestamp_t time = XCB_CURRENT_TIME;
+    if (xcb_connection_has_error(connection) == 0) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        const xcb_window_t window = xcb_generate_id(connection);
+        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                          &events);
+        xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME,
+                            XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_flush(connection);
+        while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
+            const bool changed = (event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY;
+            if (changed) {
+                time = reinterpret_cast<xcb_property_notify_event_t*>(event)->time;
+            }
+            std::free(event);
+            if (changed) {
+                break;
+            }
+        }
+    }
+    xcb_disconnect(connection);
+    return time;
+}
+
+// Sends a startup notification message (the "remove: ID=..." that ends a launcher's feedback)
+// from `window` to the root window, in the 20-byte pieces of client messages it is made of.
+void sendStartupMessage(xcb_connection_t* connection, xcb_window_t window,
+                        const QByteArray& message) {
+    const xcb_atom_t begin = internAtom(connection, "_NET_STARTUP_INFO_BEGIN");
+    const xcb_atom_t more = internAtom(connection, "_NET_STARTUP_INFO");
+    if (begin == XCB_ATOM_NONE || more == XCB_ATOM_NONE) {
+        return;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    // The message ends with its terminating nul, which may begin a piece of its own.
+    const QByteArray whole = message + '\0';
+    constexpr int kPiece = 20;
+    for (int start = 0; start < whole.size(); start += kPiece) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 8;
+        event.window = window;
+        event.type = start == 0 ? begin : more;
+        const QByteArray piece = whole.mid(start, kPiece);
+        std::memcpy(event.data.data8, piece.constData(), static_cast<std::size_t>(piece.size()));
+        xcb_send_event(connection, 0, root, XCB_EVENT_MASK_PROPERTY_CHANGE,
+                       reinterpret_cast<const char*>(&event));
+    }
 }
 
 // The connection whose loss endWithWindow() reports, and the handler of Qt's messages before.
@@ -157,12 +217,46 @@ void X11Connection::keepOffTaskbar(QWidget& window) {
         return;
     }
     const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
-    const xcb_atom_t skipTaskbar = internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
-    if (state == XCB_ATOM_NONE || skipTaskbar == XCB_ATOM_NONE) {
+    const xcb_atom_t states[] = {internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                 internAtom(connection, "_NET_WM_STATE_MODAL")};
+    if (state == XCB_ATOM_NONE || states[0] == XCB_ATOM_NONE || states[1] == XCB_ATOM_NONE) {
         return;
     }
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window.winId()),
-                        state, XCB_ATOM_ATOM, 32, 1, &skipTaskbar);
+                        state, XCB_ATOM_ATOM, 32, std::size(states), states);
+    sendQueued();
+}
+
+void X11Connection::bringForward(QWidget& window, const QByteArray& startupId) {
+    xcb_connection_t* connection = current();
+    if (connection == nullptr) {
+        return;
+    }
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    // A launcher's id ends in "_TIME" and the time of the user's action that started it.
+    static const QRegularExpression timeInId(QStringLiteral("_TIME([0-9]+)$"));
+    const QRegularExpressionMatch match = timeInId.match(QString::fromUtf8(startupId));
+    const xcb_timestamp_t time = match.hasMatch() ? match.captured(1).toUInt() : serverTimeNow();
+    const xcb_atom_t activeWindow = internAtom(connection, "_NET_ACTIVE_WINDOW");
+    if (activeWindow != XCB_ATOM_NONE) {
+        // Source 1, an application's own request; no window of the program is active now.
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = id;
+        event.type = activeWindow;
+        event.data.data32[0] = 1;
+        event.data.data32[1] = time;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_send_event(connection, 0, root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+    }
+    if (!startupId.isEmpty()) {
+        QByteArray quoted = startupId;
+        quoted.replace('\\', "\\\\").replace('"', "\\\"");
+        sendStartupMessage(connection, id, "remove: ID=\"" + quoted + '"');
+    }
     sendQueued();
 }
 

@@ -32,10 +32,26 @@ class X11Connection {
     // one line on stderr and exit status 1, as Qt ends it when its event loop finds the same.
     static void sendQueued();
 
-    // Keeps the window off the taskbar. No window flag of Qt asks for this, so the window carries
-    // _NET_WM_STATE_SKIP_TASKBAR from before it is mapped; Qt adds its own states to those
-    // already present when it maps the window. Wayland's xdg-shell has no such request.
+    // Keeps the window off the taskbar while the window switcher (Alt+Tab) still reaches it. No
+    // window flag of Qt asks for either, so the window carries its states from before it is
+    // mapped; Qt adds its own to those already present when it maps the window. The states:
+    // _NET_WM_STATE_SKIP_TASKBAR, and _NET_WM_STATE_MODAL. Openbox cycles through a dialog that
+    // skips the taskbar; xfwm4, in its default "cycle_minimum" mode, leaves out every window
+    // that skips the taskbar or the pager, whatever its type, except a modal dialog that is
+    // transient (the dialog type without a parent window is transient for its group, the
+    // application's), so the window says it is modal for its own group, where it is alone: no
+    // other window of the program is transient for the group (the save dialog is transient for
+    // the window itself), so the state changes no stacking or input. Wayland's xdg-shell has no
+    // such request.
     static void keepOffTaskbar(QWidget& window);
+
+    // Brings the window forward, focused and on top, at the request of a second start.
+    // `startupId` is the launcher's startup id of that start (DESKTOP_STARTUP_ID), or empty: its
+    // time stamps the request, so that a manager that prevents focus stealing sees it as the
+    // user's latest action, and the launcher's busy feedback for it ends here, as the first
+    // start's ends when its window maps. Without an id the request carries the server's time
+    // now, the time of the second start.
+    static void bringForward(QWidget& window, const QByteArray& startupId);
 
     // Ties the window to the launcher's startup notification: the window carries the startup id
     // (_NET_STARTUP_ID) from before it is mapped, and Qt sends the "remove" message for that id
