@@ -199,6 +199,34 @@ class DisplayFaults(unittest.TestCase):
             self.assertRegex(program.error_lines()[0],
                              r"^primes-in-range: the connection to the X display :\d+ was lost$")
 
+    def test_command_line_answers_with_a_display_or_without(self):
+        # (arguments, status, stdout's first line, the stderr line's words)
+        cases = [
+            (["--help"], 0, "Usage: primes-in-range [--help] [--version] [Qt's options]", None),
+            (["-h"], 0, "Usage: primes-in-range [--help] [--version] [Qt's options]", None),
+            (["--version"], 0, "primes-in-range 1.0.0", None),
+            (["-reverse", "-style", "Fusion", "--version"], 0, "primes-in-range 1.0.0", None),
+            (["--bogus"], 2, None, ["unknown option '--bogus'", "--help"]),
+            (["-style", "Fusion", "extra"], 2, None, ["unexpected argument 'extra'"]),
+        ]
+        with Xvfb() as server:
+            for where, env in (("no display", clean_environment()),
+                               ("a display", clean_environment(DISPLAY=server.display))):
+                for arguments, status, out, words in cases:
+                    with self.subTest(where=where, arguments=arguments):
+                        done = subprocess.run([PROGRAM, *arguments], env=env, capture_output=True,
+                                              text=True, timeout=10)
+                        self.assertEqual(done.returncode, status, done.stderr)
+                        if out is not None:
+                            self.assertEqual(done.stdout.splitlines()[0], out)
+                            self.assertEqual(done.stderr, "")
+                        else:
+                            self.assertEqual(done.stdout, "")
+                            lines = done.stderr.splitlines()
+                            self.assertEqual(len(lines), 1, lines)
+                            for word in words:
+                                self.assertIn(word, lines[0])
+
     def test_display_lost_in_the_middle_of_a_listing(self):
         self.lose_display(listing=True)
 
