@@ -11,6 +11,7 @@ installed_files() {
         printf '%s\n' \
             "bin/$command" \
             "share/applications/$id.desktop" \
+            "share/dbus-1/services/$id.service" \
             "share/metainfo/$id.metainfo.xml" \
             "share/doc/$command/copyright" \
             "share/doc/$command/changelog.gz" \
