@@ -1,6 +1,8 @@
 """The program on an X11 desktop under a window manager: the window switcher (Alt+Tab) brings the
 covered window back while it stays off the taskbar, and a second start brings the running window
-forward, ends its launcher's startup feedback and ends itself with status 0, leaving one window.
+forward, ends its launcher's startup feedback and ends itself with status 0, leaving one window;
+a start by D-Bus activation, as a desktop makes one, opens the window; without a session bus each
+start opens its own.
 
 Each case runs its own Xvfb, its own session bus (a dbus-daemon with a configuration of this
 test's, which activates nothing) and the window manager named, with a home of its own so that no
@@ -10,6 +12,7 @@ user's settings reach it; every process it started is ended by its PID.
 """
 
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -26,6 +29,7 @@ MANAGERS = {
     "openbox": ["openbox", "--sm-disable"],
     "xfwm4": ["xfwm4", "--compositor=off", "--sm-client-disable"],
 }
+APP_ID = "io.github.primesinrange.primes"
 XFCONFD = "/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd"
 BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -72,6 +76,9 @@ class Desktop:
             os.mkdir(services)
             with open(os.path.join(services, "org.xfce.Xfconf.service"), "w") as service:
                 service.write("[D-BUS Service]\nName=org.xfce.Xfconf\nExec=%s\n" % XFCONFD)
+            # The program's, as its install writes it, for a start by D-Bus activation.
+            with open(os.path.join(services, APP_ID + ".service"), "w") as service:
+                service.write("[D-BUS Service]\nName=%s\nExec=%s\n" % (APP_ID, PROGRAM))
             with open(os.path.join(self.home.name, "bus.conf"), "w") as config:
                 config.write(BUS_CONFIG % (self.home.name, services))
             self.env["DBUS_SESSION_BUS_ADDRESS"] = self.reported(
@@ -251,6 +258,39 @@ class DesktopSession(unittest.TestCase):
                 if message is not None:
                     wait_until("the startup id's remove message",
                                lambda: message % stamp in watch.read(), timeout=3)
+
+    def test_a_start_by_the_bus_opens_the_window_and_activates_it(self):
+        # As a desktop starts a DBusActivatable entry: Activate called on the name, which the bus
+        # starts the program for; the call's answer comes once the program runs.
+        with Desktop() as desktop:
+            watch = StartupMessages(desktop)
+            startup_id = "launcher-9_TIME%d" % desktop.server_time()
+            called = subprocess.run(
+                ["gdbus", "call", "--session", "--timeout", "20", "--dest", APP_ID,
+                 "--object-path", "/" + APP_ID.replace(".", "/"),
+                 "--method", "org.freedesktop.Application.Activate",
+                 "{'desktop-startup-id': <'%s'>}" % startup_id],
+                env=desktop.env, capture_output=True, text=True, timeout=30)
+            self.assertEqual(called.returncode, 0, called.stderr)
+            owner = subprocess.run(
+                ["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                 "/org/freedesktop/DBus", "--method",
+                 "org.freedesktop.DBus.GetConnectionUnixProcessID", APP_ID],
+                env=desktop.env, capture_output=True, text=True, check=True).stdout
+            pid = int(owner.strip("()\n, ").split()[-1])
+            try:
+                found = wait_until("the window of the program the bus started",
+                                   lambda: subprocess.run(
+                                       ["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                                       env=desktop.env, capture_output=True,
+                                       text=True).stdout.split(), timeout=20)
+                window = int(found[0])
+                wait_until("that window active", lambda: desktop.active() == window, timeout=10)
+                wait_until("the startup id's remove message",
+                           lambda: 'remove: ID="%s"' % startup_id in watch.read(), timeout=5)
+            finally:
+                # The bus's child, not this test's: ended by its PID here.
+                os.kill(pid, signal.SIGTERM)
 
     def test_without_a_session_bus_each_start_opens_its_window(self):
         with Desktop() as desktop:
