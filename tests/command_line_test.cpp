@@ -22,8 +22,8 @@ class CommandLineRead : public testing::TestWithParam<Case> {};
 TEST_P(CommandLineRead, DecidesAsAUserExpects) {
     const Case& c = GetParam();
     const CommandLine::Reading reading = CommandLine::read(c.arguments);
-    EXPECT_EQ(reading.request, c.request);
-    EXPECT_EQ(reading.refused, c.refused);
+    EXPECT_EQ(reading.request_, c.request);
+    EXPECT_EQ(reading.refused_, c.refused);
 }
 
 INSTANTIATE_TEST_SUITE_P(

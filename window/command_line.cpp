@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 namespace {
@@ -24,8 +25,7 @@ constexpr std::array<std::string_view, 6> kAlone = {"reverse", "widgetcount", "t
 // Those that may carry their value after '=' instead.
 constexpr std::array<std::string_view, 3> kJoined = {"style", "stylesheet", "qmljsdebugger"};
 
-template <std::size_t N>
-bool among(const std::array<std::string_view, N>& names, std::string_view name) {
+bool among(std::span<const std::string_view> names, std::string_view name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
@@ -70,7 +70,7 @@ int CommandLine::answer(int argc, char* argv[]) {
     const std::string program = programName(argc > 0 ? argv[0] : "primes-in-range");
     const Reading reading = read(argc > 1 ? std::vector<std::string>(argv + 1, argv + argc)
                                           : std::vector<std::string>{});
-    switch (reading.request) {
+    switch (reading.request_) {
         case Request::Run:
             return -1;
         case Request::Help:
@@ -92,8 +92,8 @@ int CommandLine::answer(int argc, char* argv[]) {
         case Request::Refused:
             std::fprintf(
                 stderr, "%s: %s '%s' (try '%s --help')\n", program.c_str(),
-                reading.refused.starts_with('-') ? "unknown option" : "unexpected argument",
-                reading.refused.c_str(), program.c_str());
+                reading.refused_.starts_with('-') ? "unknown option" : "unexpected argument",
+                reading.refused_.c_str(), program.c_str());
             return 2;
     }
     return -1;

@@ -12,9 +12,9 @@ class CommandLine {
     enum class Request { Run, Help, Version, Refused };
 
     struct Reading {
-        Request request = Request::Run;
+        Request request_ = Request::Run;
         // The argument refused, for Request::Refused.
-        std::string refused;
+        std::string refused_;
     };
 
     // Reads the arguments after the program's name. The first of --help (or -h) and --version
