@@ -1,7 +1,7 @@
 // Qt's connection to the X server, for what Qt has no call for: flushing it while the Process
 // command runs no event loop, noticing that the server has gone, the window's taskbar state and
-// startup id, and the window destroyed by another client. On any other platform (Wayland,
-// offscreen) every call does nothing.
+// startup id, bringing the window forward for a second start, and the window destroyed by another
+// client. On any other platform (Wayland, offscreen) every call does nothing.
 #pragma once
 
 #include <xcb/xcb.h>
