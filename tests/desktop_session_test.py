@@ -186,6 +186,13 @@ class Desktop:
             time.sleep(0.3)
 
 
+def cpu_seconds(process):
+    """The processor time a process has used."""
+    with open("/proc/%d/stat" % process.pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 class StartupMessages:
     """The startup notification messages sent to the root window, read on a connection of its
     own: each is the bytes of its client messages, from _NET_STARTUP_INFO_BEGIN to a nul."""
@@ -229,14 +236,27 @@ class DesktopSession(unittest.TestCase):
             self.assertIsNone(program.poll())
 
     def test_second_start_brings_the_running_window_forward(self):
+        # (case, the second start's environment, the startup message it ends with, whether the
+        # first start is in the middle of a listing of the whole range then)
         cases = [
-            ("no startup id", {}, None),
+            ("no startup id", {}, None, False),
             ("a launcher's startup id", {"DESKTOP_STARTUP_ID": "launcher-7_TIME%d"},
-             'remove: ID="launcher-7_TIME%d"'),
+             'remove: ID="launcher-7_TIME%d"', False),
+            ("during a listing", {}, None, True),
         ]
-        for name, env, message in cases:
+        for name, env, message, listing in cases:
             with self.subTest(name), Desktop() as desktop:
                 first, window = desktop.program()
+                if listing:
+                    # The window opens with the focus in the start box; Tab goes on to the end
+                    # box, the list and the button.
+                    before = cpu_seconds(first)
+                    for keys in (["type", "--delay", "30", "0"], ["key", "Tab"],
+                                 ["type", "--delay", "30", "2147483647"],
+                                 ["key", "Tab", "Tab", "space"]):
+                        subprocess.run(["xdotool", *keys], env=desktop.env, check=True)
+                    wait_until("the listing running (half a second of processor time)",
+                               lambda: cpu_seconds(first) - before > 0.5, timeout=10)
                 desktop.other_window()
                 watch = StartupMessages(desktop)
                 # A launcher's id carries the time of the user's action: the server's time now.
