@@ -408,15 +408,13 @@ TEST_P(Styled, NumbersShowWholeInEitherBox) {
         if (name == "Fusion" || name == "Windows") {
             EXPECT_EQ(placed, 7) << "every number compared with a plain box";
         }
-        box->setText(QStringLiteral("٢١٤٧٤٨٣٦٤٧"));
-        grab(window_.get())
-            .save(QStringLiteral(PRIMES_SCREENSHOT_DIR "/numbers-%1.png").arg(GetParam()));
-        box->setText(QStringLiteral("2147483647"));
-        grab(window_.get())
-            .save(QStringLiteral(PRIMES_SCREENSHOT_DIR "/numbers-%1-ascii.png").arg(GetParam()));
         box->setText(QString());
         EXPECT_EQ(QFontInfo(box->font()).pixelSize(), 24) << "emptied, the box's own size again";
     }
+    window_->findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("2147483647"));
+    window_->findChild<QLineEdit*>(QStringLiteral("Text2"))->setText(QStringLiteral("٢١٤٧٤٨٣٦٤٧"));
+    grab(window_.get())
+        .save(QStringLiteral(PRIMES_SCREENSHOT_DIR "/numbers-%1.png").arg(GetParam()));
 }
 
 // Every line shows in the active group's text colour, List1 focused or not (it is not, right
