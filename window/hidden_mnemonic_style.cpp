@@ -66,8 +66,9 @@ int HiddenMnemonicStyle::styleHint(StyleHint hint, const QStyleOption* option,
 void HiddenMnemonicStyle::drawItemText(QPainter* painter, const QRect& rect, int flags,
                                        const QPalette& palette, bool enabled, const QString& text,
                                        QPalette::ColorRole textRole) const {
-    QProxyStyle::drawItemText(painter, rect, flags | Qt::TextHideMnemonic, palette, enabled, text,
-                              textRole);
+    // Only a text drawn with its mnemonic has one: any other keeps a '&' as the character it is.
+    const int shown = (flags & Qt::TextShowMnemonic) != 0 ? flags | Qt::TextHideMnemonic : flags;
+    QProxyStyle::drawItemText(painter, rect, shown, palette, enabled, text, textRole);
 }
 
 void HiddenMnemonicStyle::drawControl(ControlElement element, const QStyleOption* option,

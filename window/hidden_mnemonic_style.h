@@ -6,8 +6,8 @@
 //
 // Qt's own styles leave the underline out when SH_UnderlineShortcut is 0, but adwaita-qt's
 // draw it on their own whenever Alt is held, so the texts of buttons and menu items are given
-// to the style without their mnemonic marks, and every other text is drawn with
-// Qt::TextHideMnemonic.
+// to the style without their mnemonic marks, and every other text drawn with its mnemonic is
+// drawn with Qt::TextHideMnemonic.
 #pragma once
 
 #include <QProxyStyle>
