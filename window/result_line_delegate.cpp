@@ -10,8 +10,9 @@
 
 namespace {
 
-// The least contrast of a selected line's text against its highlight (WCAG's for text).
-constexpr double kLeastContrast = 4.5;
+// The contrast aimed at for a selected line's text against its highlight: WCAG's least for
+// text, 4.5:1, and a margin for the styles that shade a highlight lighter towards its edges.
+constexpr double kAimedContrast = 5.0;
 
 // WCAG's relative luminance of a colour, 0 to 1.
 double luminance(const QColor& colour) {
@@ -29,12 +30,12 @@ double contrast(const QColor& a, const QColor& b) {
 }
 
 // `highlight`, darkened (or lightened, under a dark text) until `text` reads on it at
-// kLeastContrast: Qt's styles and adwaita-qt's light ones give white text a blue that
+// kAimedContrast: Qt's styles and adwaita-qt's light ones give white text a blue that
 // reaches 3.5 to 3.8:1.
 QColor readableUnder(const QColor& text, QColor highlight) {
     const bool darken = luminance(text) > luminance(highlight);
     constexpr int kSteps = 40;
-    for (int step = 0; step < kSteps && contrast(text, highlight) < kLeastContrast; ++step) {
+    for (int step = 0; step < kSteps && contrast(text, highlight) < kAimedContrast; ++step) {
         highlight = darken ? highlight.darker(105) : highlight.lighter(105);
     }
     return highlight;
