@@ -182,11 +182,13 @@ TEST_F(Window, EntryBoxMenusReadInArabicRightToLeft) {
 
 // --- What a screen reader reads of the controls ---------------------------------------------
 
-// A number wider than Text1: its text reads as one run of no attributes around every offset
-// (Qt 6.4's own runs are empty, one at each offset), its tooltip is not its description, and
-// each character stands where the box draws it, next to its neighbour.
+// A number wider than Text1 even at the smallest size the box shows a text at: its text reads as
+// one run of no attributes around every offset (Qt 6.4's own runs are empty, one at each offset),
+// its tooltip is not its description, and each character stands where the box draws it, next to its
+// neighbour.
 TEST_F(Window, EntryBoxReadsItsTextWholeAndNotItsTooltip) {
-    const QString number = QStringLiteral("727110889");
+    const QString number = QStringLiteral("000000000727110889");
+    const int length = static_cast<int>(number.size());
     Type(Start(), number);
     ASSERT_FALSE(Start()->toolTip().isEmpty());
     QAccessibleInterface* box = QAccessible::queryAccessibleInterface(Start());
@@ -198,12 +200,12 @@ TEST_F(Window, EntryBoxReadsItsTextWholeAndNotItsTooltip) {
     EXPECT_TRUE(box->state().editable);
     QAccessibleTextInterface* text = box->textInterface();
     ASSERT_NE(text, nullptr);
-    ASSERT_EQ(text->characterCount(), 9);
+    ASSERT_EQ(text->characterCount(), length);
     for (const int offset : {0, 4, 8, 9}) {
         int start = -1;
         int end = -1;
         EXPECT_EQ(text->attributes(offset, &start, &end), QString());
-        EXPECT_EQ(std::pair(start, end), std::pair(0, 9)) << offset;
+        EXPECT_EQ(std::pair(start, end), std::pair(0, length)) << offset;
     }
 
     Start()->setSelection(2, 3);
@@ -212,14 +214,14 @@ TEST_F(Window, EntryBoxReadsItsTextWholeAndNotItsTooltip) {
     int end = -1;
     text->selection(0, &start, &end);
     EXPECT_EQ(std::pair(start, end), std::pair(2, 5));
-    EXPECT_EQ(text->text(start, end), QStringLiteral("711"));
+    EXPECT_EQ(text->text(start, end), QStringLiteral("000"));
 
     // Where the box shows a digit (it scrolls when painted), the digit's rectangle is there,
     // next to its neighbour, and a point in it is at its offset or just after it.
     Start()->grab();
     const QRect shown(Start()->mapToGlobal(QPoint(0, 0)), Start()->size());
     int inside = 0;
-    for (int offset = 0; offset < 8; ++offset) {
+    for (int offset = 0; offset < length - 1; ++offset) {
         const QRect here = text->characterRect(offset);
         const QRect next = text->characterRect(offset + 1);
         const auto within = [&shown](const QRect& r) {
@@ -235,14 +237,14 @@ TEST_F(Window, EntryBoxReadsItsTextWholeAndNotItsTooltip) {
         const int at = text->offsetAtPoint(here.center());
         EXPECT_TRUE(at == offset || at == offset + 1) << at;
     }
-    EXPECT_GE(inside, 4);  // of the 7 that show whole
-    EXPECT_EQ(text->characterRect(9), QRect());
+    EXPECT_GE(inside, 4);  // of the dozen that show whole
+    EXPECT_EQ(text->characterRect(length), QRect());
 
     // An edit through the interface is refused whole where typing would be.
     box->editableTextInterface()->insertText(0, QString(EntryBox::kMaxLength, QLatin1Char('1')));
     EXPECT_EQ(Start()->text(), number);
     box->editableTextInterface()->replaceText(0, 3, QStringLiteral("1"));
-    EXPECT_EQ(Start()->text(), QStringLiteral("1110889"));
+    EXPECT_EQ(Start()->text(), QStringLiteral("1000000727110889"));
 }
 
 // Tab selects a box's whole text, as before; the selection comes once the focus is in.

@@ -451,10 +451,10 @@ TEST_F(Window, TextsPastWhatABoxHoldsAreRefusedWhole) {
     EXPECT_EQ(refused.count(), 1);
 }
 
-// What a box holds can be read back when the box is too narrow to show it: a ten-digit bound
-// shows only in part, and whole as the box's tooltip (which is also its accessible
-// description). A short one needs none; a text longer than a tooltip can show is shown by its
-// two ends.
+// What a box holds can be read back when the box is too narrow to show it even in its smallest
+// size: the text shows only in part, and whole as the box's tooltip. A short one needs none, nor
+// a ten-digit bound, which the box shows whole in a smaller size; a text longer than a tooltip
+// can show is shown by its two ends.
 TEST_F(Window, TextTooWideForTheBoxIsItsToolTip) {
     struct Case {
         QString text;
@@ -463,8 +463,12 @@ TEST_F(Window, TextTooWideForTheBoxIsItsToolTip) {
     const QString long_text = QString(500, QLatin1Char('0')) + QStringLiteral("123456789");
     for (const Case& c : {
              Case{QStringLiteral("10"), QString()},
-             Case{QStringLiteral("2147000000"), QStringLiteral("2147000000")},
-             Case{QStringLiteral("-2147483648"), QStringLiteral("-2147483648")},
+             // Shown whole in a smaller size.
+             Case{QStringLiteral("2147000000"), QString()},
+             Case{QStringLiteral("-2147483648"), QString()},
+             // Too wide even at the smallest size.
+             Case{QStringLiteral("00000000000000000002147483647"),
+                  QStringLiteral("00000000000000000002147483647")},
              Case{long_text, long_text.first(49) + QStringLiteral(" … ") + long_text.last(49)},
          }) {
         for (QLineEdit* box : {Start(), End()}) {

@@ -16,8 +16,10 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QAbstractItemView>
@@ -391,7 +393,7 @@ class XClient {
     ReplyPtr<xcb_get_property_reply_t> Fetch(xcb_window_t window, const char* property) const {
         return Own(xcb_get_property_reply(connection_,
                                           xcb_get_property(connection_, 0, window, Atom(property),
-                                                           XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+                                                           XCB_GET_PROPERTY_TYPE_ANY, 0, 1U << 16),
                                           nullptr));
     }
 
@@ -570,6 +572,33 @@ TEST_F(X11Window, CarriesSkipTaskbarBeforeItIsMapped) {
     ASSERT_TRUE(WaitFor([&] { return x_.MapState(id) == XCB_MAP_STATE_VIEWABLE; }));
     // Qt adds its own states on mapping; the one set before stays.
     EXPECT_TRUE(Contains(x_.AtomNames(id, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
+}
+
+// _NET_WM_ICON holds every size of the icon that the package ships up to 64 px, each drawn
+// (width, height, then ARGB pixels, one after the other), so that a title bar or a switcher
+// takes the one drawn for its size rather than scaling the largest.
+TEST_F(X11Window, CarriesItsIconAtEachShippedSize) {
+    frm window;
+    window.show();
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    ASSERT_TRUE(WaitFor([&] { return x_.MapState(id) == XCB_MAP_STATE_VIEWABLE; }));
+    const std::vector<std::uint32_t> icon = x_.Values(id, "_NET_WM_ICON");
+    std::set<std::pair<std::uint32_t, std::uint32_t>> sizes;
+    for (std::size_t at = 0; at + 2 <= icon.size();) {
+        const std::uint32_t width = icon[at];
+        const std::uint32_t height = icon[at + 1];
+        const std::size_t pixels = std::size_t{width} * height;
+        ASSERT_LE(at + 2 + pixels, icon.size()) << "an image cut short at " << at;
+        const auto first = icon.begin() + static_cast<std::ptrdiff_t>(at + 2);
+        const auto opaque = std::count_if(first, first + static_cast<std::ptrdiff_t>(pixels),
+                                          [](std::uint32_t argb) { return (argb >> 24) == 0xff; });
+        EXPECT_GT(opaque, static_cast<std::ptrdiff_t>(pixels / 4)) << width << "x" << height;
+        sizes.emplace(width, height);
+        at += 2 + pixels;
+    }
+    const std::set<std::pair<std::uint32_t, std::uint32_t>> shipped = {
+        {16, 16}, {32, 32}, {48, 48}, {64, 64}};
+    EXPECT_EQ(sizes, shipped);
 }
 
 TEST_F(X11Window, ScreenshotAfterAListingShowsWhatTheWindowDraws) {

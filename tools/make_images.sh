@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Draws the window's banner (window/images/banner.jpg, 200 x 50) and the program icon: the
-# window's own (window/images/icon.png, 64 x 64) and the desktop's, in the hicolor theme's sizes
-# (data/icons/hicolor/SIZExSIZE/apps/io.github.primesinrange.primes.png). All are committed; run
-# this only to change them.
+# Draws the window's banner (window/images/banner.jpg, 200 x 50) and the program icon in the
+# hicolor theme's sizes (data/icons/hicolor/SIZExSIZE/apps/io.github.primesinrange.primes.png),
+# which the desktop shows and the window carries from 16 to 64 px (window/CMakeLists.txt). All
+# are committed; run this only to change them.
 #
 # The banner is a sieve: the numbers 1 to 264 in a grid of 33 columns and 8 rows, primes in
 # gold, with the first primes written across it. The window clips a few pixels off its right
@@ -86,8 +86,6 @@ icon() {
         -depth 8 -strip "PNG32:$file"
 }
 
-icon 64 4 16 4 3 6 0 "$out/icon.png"
-
 hicolor=data/icons/hicolor
 id=io.github.primesinrange.primes
 icon 16 1 4 1 0 1 0 "$hicolor/16x16/apps/$id.png"
@@ -98,4 +96,4 @@ icon 64 4 16 4 3 6 0 "$hicolor/64x64/apps/$id.png"
 icon 128 8 32 8 6 12 1 "$hicolor/128x128/apps/$id.png"
 icon 256 16 64 16 12 24 1 "$hicolor/256x256/apps/$id.png"
 
-identify "$out/banner.jpg" "$out/icon.png" "$hicolor"/*/apps/"$id.png"
+identify "$out/banner.jpg" "$hicolor"/*/apps/"$id.png"

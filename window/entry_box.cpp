@@ -1,5 +1,6 @@
 #include "window/entry_box.h"
 
+#include <cmath>
 #include <limits>
 
 #include <QAction>
@@ -10,11 +11,14 @@
 #include <QFocusEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QToolTip>
@@ -51,7 +55,57 @@ EntryBox::EntryBox(QWidget* parent) : QLineEdit(parent) {
         QApplication::beep();
         showRefusal();
     });
-    connect(this, &QLineEdit::textChanged, this, &EntryBox::updateToolTip);
+    boxFont_ = font();
+    connect(this, &QLineEdit::textChanged, this, &EntryBox::fitText);
+}
+
+void EntryBox::changeEvent(QEvent* event) {
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange && !fittingFont_) {
+        boxFont_ = font();
+        fitText();
+    } else if (event->type() == QEvent::StyleChange) {
+        fitText();
+    }
+}
+
+void EntryBox::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    fitText();
+}
+
+bool EntryBox::fitsWhole(const QString& shown, const QFont& font) const {
+    // QLineEdit's margin on either side of its text, and the caret's pixel past its end.
+    constexpr int kLineMargin = 2;
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect inside = style()
+                             ->subElementRect(QStyle::SE_LineEditContents, &option, this)
+                             .marginsRemoved(textMargins());
+    const double advance = QFontMetricsF(font).horizontalAdvance(shown);
+    return static_cast<int>(std::ceil(advance)) + 1 <= inside.width() - 2 * kLineMargin;
+}
+
+void EntryBox::fitText() {
+    const QString shown = text();
+    QFont fitted = boxFont_;
+    const int full = QFontInfo(boxFont_).pixelSize();
+    if (shown.size() > kMeasuredLength) {
+        fitted.setPixelSize(std::min(full, kSmallestPixelSize));
+    } else if (!fitsWhole(shown, fitted)) {
+        for (int pixels = full - 1; pixels >= kSmallestPixelSize; --pixels) {
+            fitted.setPixelSize(pixels);
+            if (fitsWhole(shown, fitted)) {
+                break;
+            }
+        }
+    }
+    if (fitted != font()) {
+        fittingFont_ = true;
+        setFont(fitted);
+        fittingFont_ = false;
+    }
+    updateToolTip();
 }
 
 void EntryBox::initStyleOption(QStyleOptionFrame* option) const {
@@ -81,10 +135,29 @@ QString EntryBox::refusalNote() {
 
 void EntryBox::showRefusal() {
     // Below the box, over nothing the user is typing into; shown for a few seconds, or until the
-    // next key or click.
+    // next key or click. QToolTip places a tip by its left end, to the right of the point it is
+    // given and as far down as the mouse cursor is tall, so the tip it shows is placed again.
     constexpr int kShownMilliseconds = 6000;
-    QToolTip::showText(mapToGlobal(QPoint(width() / 2, height())), refusalNote(), this, QRect(),
-                       kShownMilliseconds);
+    constexpr int kGap = 2;
+    const QPoint rightBelow = mapToGlobal(QPoint(width() - 1, height() - 1 + kGap));
+    QToolTip::showText(rightBelow, refusalNote(), this, QRect(), kShownMilliseconds);
+    QLabel* tip = nullptr;
+    for (QWidget* shown : QApplication::topLevelWidgets()) {
+        if (shown->isVisible() && shown->windowType() == Qt::ToolTip) {
+            tip = qobject_cast<QLabel*>(shown);
+        }
+    }
+    if (tip == nullptr) {
+        return;
+    }
+    // Placed by its frame, where the platform gives a tip one.
+    const int frame = tip->frameGeometry().width() - tip->width();
+    const int room = rightBelow.x() - window()->mapToGlobal(QPoint(0, 0)).x() + 1 - frame;
+    if (tip->width() > room && room > 0) {
+        tip->setWordWrap(true);
+        tip->setFixedSize(room, tip->heightForWidth(room));
+    }
+    tip->move(rightBelow.x() - (tip->width() + frame) + 1, rightBelow.y() + 1);
 }
 
 bool EntryBox::admits(const QString& insertion, bool replacingSelection) {
@@ -214,14 +287,7 @@ void EntryBox::dropEvent(QDropEvent* event) {
 
 void EntryBox::updateToolTip() {
     const QString shown = text();
-    bool fits = shown.size() <= kMeasuredLength;
-    if (fits) {
-        QStyleOptionFrame option;
-        initStyleOption(&option);
-        const QRect inside = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
-        fits = fontMetrics().horizontalAdvance(shown) < inside.width() - 4;
-    }
-    if (fits) {
+    if (shown.size() <= kMeasuredLength && fitsWhole(shown, font())) {
         setToolTip(QString());
     } else if (shown.size() <= kToolTipLength) {
         setToolTip(shown);

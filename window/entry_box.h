@@ -1,7 +1,9 @@
 // An entry box of the range (Text1, Text2): a QLineEdit that keeps what is typed or pasted whole
-// or refuses it whole, and shows its whole text as its tooltip when the box is too narrow for it
-// (a ten-digit number is: the boxes keep the form's size and font). A text of more than 100
-// characters shows there by its two ends.
+// or refuses it whole, and shows its whole text in a smaller size when it is too wide for the
+// box at the box's own: the boxes keep the form's rectangles, where ten digits of the form's
+// face at its size do not fit, and a number shown in part reads as another number. Sizes go
+// down to kSmallestPixelSize; a text too wide even there shows at that size in part, and whole
+// as the box's tooltip, a text of more than 100 characters by its two ends.
 //
 // QLineEdit draws its whole text each time the caret blinks, at about 1.5 µs a character under
 // X here (Amiri at 24 px, AMD EPYC, Zen 4): 10^6 characters stop the event loop for 1.5 s at
@@ -36,6 +38,9 @@ class EntryBox : public QLineEdit {
     // The note shown at the box when a text is refused.
     static QString refusalNote();
 
+    // The smallest size, in pixels, that a text too wide for the box is shown at.
+    static constexpr int kSmallestPixelSize = 12;
+
   protected:
     // Some styles (adwaita-qt's four) draw a line edit flat, without its frame, when the box is
     // lower than a line of its font and the frame around it: this box's rectangle and font are
@@ -50,6 +55,8 @@ class EntryBox : public QLineEdit {
     // handler, where QLineEdit selects, and a screen reader hearing of the selection first
     // reads the text twice.
     void focusInEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -65,12 +72,24 @@ class EntryBox : public QLineEdit {
     bool admits(qsizetype insertionLength, bool replacingSelection);
     // Whether the drag that `event` brings may drop here.
     bool admitsDrop(const QDropEvent& event);
-    // Shows the note at the box.
+    // Shows the note at the box: under it, its right end at the box's right edge, where a
+    // right-to-left reader starts, and wrapped onto more lines where the window is too narrow
+    // on the box's left for it on one.
     void showRefusal();
     // Pastes the clipboard as QLineEdit::paste() does, or refuses it whole.
     void pasteWhole();
-    // The tooltip: the whole text when the box shows only part of it.
+    // Gives the box the largest size of its font, down to kSmallestPixelSize, at which its
+    // whole text fits, then its tooltip: the whole text when the box shows only part of it.
+    void fitText();
+    // Whether `shown` fits whole between the box's text margins in `font`, as QLineEdit lays it
+    // out: its advance and one pixel for the caret, inside 2 px on either side.
+    bool fitsWhole(const QString& shown, const QFont& font) const;
     void updateToolTip();
+
+    // The font the box was given, at the size its texts are shown at whenever they fit.
+    QFont boxFont_;
+    // Whether the font is being changed by fitText(), rather than given to the box.
+    bool fittingFont_ = false;
 
     // Whether the drag now over the box was refused as it entered: the text it carries is
     // measured once, since reading it may ask another program for it.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDirIterator>
 #include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
@@ -17,6 +18,7 @@
 
 #include "window/busy_cursor.h"
 #include "window/entry_box.h"
+#include "window/hidden_mnemonic_style.h"
 #include "window/input_hold.h"
 #include "window/lines_found_notice.h"
 #include "window/picture_box.h"
@@ -80,6 +82,17 @@ QFont windowFont() {
     return font;
 }
 
+// The window's icon, from every size that the resources hold of it (:/icon/SIZExSIZE/...):
+// X11 carries them all in _NET_WM_ICON, and each manager takes the size it shows.
+QIcon iconOfAllSizes() {
+    QIcon icon;
+    QDirIterator files(QStringLiteral(":/icon"), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        icon.addFile(files.next());
+    }
+    return icon;
+}
+
 }  // namespace
 
 frm::frm(QWidget* parent)
@@ -91,9 +104,12 @@ frm::frm(QWidget* parent)
     // the Motif hints that ask for none.
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    // Before any control exists, so that all of them, and the menus and dialogs the window opens,
+    // draw their Arabic texts joined.
+    HiddenMnemonicStyle::install();
     setObjectName(QStringLiteral("frm"));
     setWindowTitle(QStringLiteral("الأعداد الأولية"));
-    setWindowIcon(QIcon(QStringLiteral(":/images/icon.png")));
+    setWindowIcon(iconOfAllSizes());
     setLayoutDirection(Qt::RightToLeft);
     setFont(windowFont());
     setFixedSize(312, 264);

@@ -18,7 +18,7 @@ class ResultLineDelegate : public QStyledItemDelegate {
 
     // The style's row background (selection, focus) as usual, then the text with its digits'
     // ink centred in the row and aligned as the option says (to the right in a right-to-left
-    // list).
+    // list), in the active group's colour whether or not the view has the focus.
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 
