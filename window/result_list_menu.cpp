@@ -141,8 +141,8 @@ void ResultListMenu::askFileAndSave() {
                        kTextFilter + QStringLiteral(";;") + kAllFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    // The dialog's own question is drawn as an empty black box under some window managers in
-    // Xvfb; the program's message boxes are not.
+    // Whether to replace a file is asked below, of the file that will be written: the dialog's
+    // own question would be of the name as typed, before ".txt" is added.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     // Qt's dialog makes its widgets as it is shown.
     QTimer::singleShot(0, &dialog, [&dialog] { isolateFilterPatterns(dialog); });

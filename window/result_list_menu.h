@@ -18,7 +18,7 @@
 //
 // A name typed without a suffix while the text files' filter is chosen gets ".txt". The question
 // whether to replace a file that is there already is this program's own message box, asked once
-// the file dialog has closed.
+// the file dialog has closed, of the file with its suffix.
 #pragma once
 
 #include <cstddef>
