@@ -169,6 +169,7 @@ TEST(SaveFailure, TellsEachCauseInItsOwnSentenceAndLeavesTheOldFile) {
          },
          EISDIR, false},
     };
+    std::string skipped;
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,7 +177,7 @@ TEST(SaveFailure, TellsEachCauseInItsOwnSentenceAndLeavesTheOldFile) {
         std::string skip;
         const QString target = c.prepare(dir, skip);
         if (!skip.empty()) {
-            std::printf("skipped, %s: %s\n", c.what, skip.c_str());
+            skipped += std::string("; ") + c.what + ": " + skip;
             mounted.reset();
             continue;
         }
@@ -194,6 +195,27 @@ TEST(SaveFailure, TellsEachCauseInItsOwnSentenceAndLeavesTheOldFile) {
         }
         mounted.reset();
     }
+    if (!skipped.empty()) {
+        GTEST_SKIP() << "cases skipped" << skipped;
+    }
+}
+
+// A folder the program has no leave to write in; permission bits do not stop root, for whom the
+// sentence is checked below only.
+TEST(SaveFailure, TellsARefusedPermission) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "permission bits do not stop root";
+    }
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    ResultListModel lines;
+    support::AppendOddLines(lines, 10, 1);
+    const QString dir = scratch.filePath(QStringLiteral("closed"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_EQ(ResultSaver::save(lines, dir + QStringLiteral("/primes.txt"), {}).toStdString(),
+              ResultSaver::reason(EACCES).toStdString());
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 // Each errno a save meets has an Arabic sentence of its own, whatever the session's language
