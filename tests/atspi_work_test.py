@@ -7,7 +7,9 @@ Runs inside tests/atspi_session.sh, as atspi_list_test.py does (whose helpers it
 listing of the whole Bound range, calls made as a screen reader makes them are answered within a
 tenth of a second, the list's line count grows, and the progress is a progress bar whose value
 grows. Then List1's context menu, opened with Shift+F10 and with the menu key: its items in
-Arabic, and what «نسخ» and «نسخ الكل» put on the clipboard, read back with xclip.
+Arabic, and what «نسخ» and «نسخ الكل» put on the clipboard, read back with xclip; and the item it
+makes active from the keyboard, through which a screen reader speaks it: the first that can be
+chosen, an empty list's note, the greyed «نسخ الكل» with its reason reached by Down.
 """
 
 import signal
@@ -26,6 +28,7 @@ from atspi_list_test import Program, find, primes, pump, states, wait_until, xdo
 
 PROGRAM = None
 MENU_ITEMS = ["نسخ", "نسخ الكل", "حفظ…"]
+EMPTY_LIST_NOTE = "القائمة فارغة: لا أعداد تُنسخ أو تُحفظ"
 
 
 def timed(call):
@@ -102,6 +105,46 @@ class WorkOnTheBus(unittest.TestCase):
         menu = item.parent
         self.assertIn(menu.getRole(), (pyatspi.ROLE_POPUP_MENU, pyatspi.ROLE_MENU))
         return [menu.getChildAtIndex(i) for i in range(menu.childCount)]
+
+    @staticmethod
+    def focused_item(keys):
+        """The menu item that takes the focus after `keys`, as a screen reader meets it."""
+        focused = []
+
+        def on_focus(event):
+            if event.detail1 == 1 and event.source.getRole() == pyatspi.ROLE_MENU_ITEM:
+                focused.append(event.source)
+
+        pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+        try:
+            pump(0.2)
+            xdotool("key", keys)
+            return wait_until("a menu item focused after %s" % keys,
+                              lambda: focused[-1] if focused else None, 5)
+        finally:
+            pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
+
+    def test_keyboard_menu_has_an_active_item_for_a_screen_reader(self):
+        program = self.program
+        program.click(program.list)
+        wait_until("List1 focused", lambda: pyatspi.STATE_FOCUSED in states(program.list))
+        note = self.focused_item("shift+F10")
+        self.assertEqual(note.name, EMPTY_LIST_NOTE)
+        items = [note.parent.getChildAtIndex(i) for i in range(note.parent.childCount)]
+        self.assertEqual([i.name for i in items], MENU_ITEMS + [EMPTY_LIST_NOTE])
+        self.assertFalse(any(pyatspi.STATE_ENABLED in states(i) for i in items))
+        xdotool("key", "Escape")
+
+        program.process_range("0", "15485867", 1000001)
+        program.click(program.list.getChildAtIndex(0))
+        wait_until("List1 focused", lambda: pyatspi.STATE_FOCUSED in states(program.list))
+        self.assertEqual(self.focused_item("Menu").name, "نسخ")
+        reason = self.focused_item("Down")
+        self.assertTrue(reason.name.startswith("نسخ الكل") and "«حفظ…»" in reason.name,
+                        reason.name)
+        self.assertNotIn(pyatspi.STATE_ENABLED, states(reason))
+        self.assertEqual(self.focused_item("Down").name, "حفظ…")
+        xdotool("key", "Escape")
 
     @staticmethod
     def choose(items, name):

@@ -220,7 +220,7 @@ TEST_F(Work, ClosingDuringAListingEndsIt) {
 
 // --- The list's context menu ------------------------------------------------------------------
 
-// The items and what each offers: «نسخ» only for a selected line, «نسخ الكل» up to its limit and
+// The items and what each offers: «نسخ» only for a current line, «نسخ الكل» up to its limit and
 // past it a reason that points to «حفظ…».
 TEST_F(Work, MenuOffersWhatTheLinesAllow) {
     struct Case {
@@ -243,7 +243,7 @@ TEST_F(Work, MenuOffersWhatTheLinesAllow) {
         Menu()->popupAt(List()->mapToGlobal(QPoint(10, 10)));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Menu()));
         const QList<QAction*> items = Menu()->actions();
-        ASSERT_EQ(items.size(), 3);
+        ASSERT_EQ(items.size(), c.lines == 0 ? 4 : 3) << "an empty list's note after the items";
         EXPECT_EQ(items[0]->text(), QStringLiteral("نسخ"));
         EXPECT_EQ(items[2]->text(), QStringLiteral("حفظ…"));
         EXPECT_EQ(items[0]->isEnabled(), c.copy);

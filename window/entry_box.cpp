@@ -24,6 +24,8 @@
 #include <QToolTip>
 #include <QValidator>
 
+#include "window/keyboard_menu_placement.h"
+
 namespace {
 
 // Refuses a text longer than the box holds, whichever way it came: typed past the end, put in
@@ -210,6 +212,15 @@ void EntryBox::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // Shift+F10 is the menu key's stand-in on keyboards without one; Qt makes a context menu
+    // event of the menu key alone. The menu comes at the text cursor, as the menu key's.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        const QPoint at = cursorRect().center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, at, mapToGlobal(at));
+        contextMenuEvent(&menuEvent);
+        event->accept();
+        return;
+    }
     QLineEdit::keyPressEvent(event);
 }
 
@@ -241,7 +252,11 @@ void EntryBox::contextMenuEvent(QContextMenuEvent* event) {
         }
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        menu->popup(event->globalPos());
+    } else {
+        popupFromKeyboard(*menu, event->globalPos(), *this);
+    }
 }
 
 bool EntryBox::admitsDrop(const QDropEvent& event) {

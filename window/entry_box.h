@@ -59,6 +59,8 @@ class EntryBox : public QLineEdit {
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Qt's standard menu, its Paste measured as the keys' paste is; from the keyboard (the menu
+    // key, Shift+F10) placed as the right button's would be (keyboard_menu_placement.h).
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

@@ -361,8 +361,8 @@ QPoint ResultListView::keyboardMenuPos() const {
 }
 
 void ResultListView::contextMenuEvent(QContextMenuEvent* event) {
-    emit menuRequested(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
-                                                                   : keyboardMenuPos());
+    const bool fromKeyboard = event->reason() != QContextMenuEvent::Mouse;
+    emit menuRequested(fromKeyboard ? keyboardMenuPos() : event->globalPos(), fromKeyboard);
     event->accept();
 }
 
@@ -370,7 +370,7 @@ void ResultListView::keyPressEvent(QKeyEvent* event) {
     // Shift+F10 is the menu key's stand-in on keyboards without one; Qt makes a context menu
     // event of the menu key alone.
     if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
-        emit menuRequested(keyboardMenuPos());
+        emit menuRequested(keyboardMenuPos(), true);
         event->accept();
         return;
     }

@@ -31,8 +31,9 @@ class ResultListView : public QAbstractItemView {
     void reset() override;
 
   signals:
-    // The person asked for the list's context menu, to be shown at `globalPos`.
-    void menuRequested(const QPoint& globalPos);
+    // The person asked for the list's context menu, to be shown at `globalPos`, the pointer's
+    // or, `fromKeyboard`, the current line's.
+    void menuRequested(const QPoint& globalPos, bool fromKeyboard);
 
   protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;

@@ -6,6 +6,13 @@
 // once it is whole (QSaveFile; on Linux an unnamed file, O_TMPFILE, given its name at the end).
 // A save that fails, is abandoned or is cut short by the program's end leaves the old file as it
 // was and no half file behind.
+//
+// A failure is told in an Arabic sentence of the program's own, whatever the session's language:
+// the system's words (strerror) follow the session's locale, and Qt says "Unknown error" for a
+// write that the system cut short, the usual way a nearly full disk runs out. The blocks are
+// written to the file's descriptor directly, so that the system's error of the write that
+// failed is the one told; a file that cannot be made is looked at (its folder, the file system)
+// to tell why, since QSaveFile refuses some files itself, with no error of the system.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +32,10 @@ class ResultSaver {
     using Progress = std::function<void(std::size_t written)>;
 
     // Saves every stored line of `lines` into `path`. Returns an empty string when the file is
-    // saved, else the reason it is not, in the system's words.
+    // saved, else the reason it is not, in Arabic.
     static QString save(const ResultListModel& lines, const QString& path,
                         const Progress& progress);
+
+    // The reason told for the system's error `error` (an errno value).
+    static QString reason(int error);
 };
