@@ -286,10 +286,10 @@ class ListOnTheBus(unittest.TestCase):
         program = self.program
         self.notices.clear()
         program.process_range("0", "100", 25)
-        wait_until("the count told", lambda: self.notices == ["٢٥ عددًا"], 5)
+        wait_until("the count told", lambda: self.notices == ["25 عددًا"], 5)
         program.process_range("5", "5", 0)  # rejected: the list empties and nothing is told
         pump(1.0)
-        self.assertEqual(self.notices, ["٢٥ عددًا"])
+        self.assertEqual(self.notices, ["25 عددًا"])
 
     def test_picture_and_boxes_read_whole(self):
         program = self.program

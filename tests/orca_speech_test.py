@@ -199,7 +199,7 @@ class OrcaSpeaks(unittest.TestCase):
         self.says("Tab to List1, still empty", [LIST, "list.", "فارغة."], "Tab")
         self.says("Tab to the button", ["معالجة push button."], "Tab")
         # The count, in Arabic; the focus stays on the button, which is not spoken again.
-        self.says("Space with [0, 100]", ["notification ٢٥ عددًا."], "space")
+        self.says("Space with [0, 100]", ["notification 25 عددًا."], "space")
 
         self.says("Shift+Tab into the filled List1",
                   [LIST, "List with 25 items.", "2."], "shift+Tab")

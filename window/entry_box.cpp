@@ -11,7 +11,6 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -19,6 +18,9 @@
 #include <QStyleOptionFrame>
 #include <QToolTip>
 #include <QValidator>
+
+#include "window/number_text.h"
+#include "window/spoken_notice.h"
 
 namespace {
 
@@ -76,7 +78,7 @@ void EntryBox::initStyleOption(QStyleOptionFrame* option) const {
 
 QString EntryBox::refusalNote() {
     return QStringLiteral("النص أطول مما يتسع له المربع: %1 حرف على الأكثر")
-        .arg(QLocale(QLocale::Arabic, QLocale::Egypt).toString(kMaxLength));
+        .arg(NumberText::of(kMaxLength));
 }
 
 void EntryBox::showRefusal() {
@@ -85,6 +87,7 @@ void EntryBox::showRefusal() {
     constexpr int kShownMilliseconds = 6000;
     QToolTip::showText(mapToGlobal(QPoint(width() / 2, height())), refusalNote(), this, QRect(),
                        kShownMilliseconds);
+    SpokenNotice::tell(*this, refusalNote());
 }
 
 bool EntryBox::admits(const QString& insertion, bool replacingSelection) {

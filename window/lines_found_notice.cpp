@@ -2,8 +2,9 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
-#include <QLocale>
 #include <QPointer>
+
+#include "window/number_text.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void LinesFoundNotice::announce(QAbstractItemView& list) {
 }
 
 QString LinesFoundNotice::text(int lines) {
-    const QString count = QLocale(QLocale::Arabic, QLocale::Egypt).toString(lines);
+    const QString count = NumberText::of(static_cast<qulonglong>(lines));
     // The noun after a number: dual and singular have words of their own; 3 to 10 take the
     // plural; 11 to 99 the singular accusative; and from 100 on, the form of the number's last
     // two digits, the singular genitive where they are 00, 01 or 02.

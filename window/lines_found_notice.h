@@ -1,6 +1,6 @@
 // Tells a screen-reader user how many lines a click found, without moving the focus: a
 // notification, an accessible object of its own beside the window's controls, whose text is
-// the count in Arabic ("٢٥ عددًا") and which shows each time a click has filled the list.
+// the count in Arabic ("25 عددًا") and which shows each time a click has filled the list.
 // A click that leaves the list empty (a rejected range, or one without primes) says nothing:
 // the list just stays empty.
 #pragma once
@@ -19,8 +19,8 @@ class LinesFoundNotice : public QObject {
     // call and lives as long as the list.
     static void announce(QAbstractItemView& list);
 
-    // The count as the notice says it: Arabic-Indic digits, and the noun in the form that the
-    // number takes in Arabic.
+    // The count as the notice says it: the number as the window writes numbers
+    // (window/number_text.h), and the noun in the form that the number takes in Arabic.
     static QString text(int lines);
 
     ~LinesFoundNotice() override;

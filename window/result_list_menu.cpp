@@ -9,8 +9,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QItemSelectionModel>
-#include <QLocale>
 
+#include "window/number_text.h"
 #include "window/result_list_model.h"
 
 ResultListMenu::ResultListMenu(QAbstractItemView& view, const ResultListModel& lines)
@@ -27,8 +27,7 @@ void ResultListMenu::popupAt(const QPoint& globalPos) {
     const std::size_t count = lines_.storedCount();
     if (count > kCopyAllLimit) {
         copyAll_->setText(QStringLiteral("نسخ الكل: أكثر من %1 سطر، استعمل «حفظ…»")
-                              .arg(QLocale(QLocale::Arabic, QLocale::Egypt)
-                                       .toString(static_cast<qulonglong>(kCopyAllLimit))));
+                              .arg(NumberText::of(kCopyAllLimit)));
         copyAll_->setEnabled(false);
     } else {
         copyAll_->setText(QStringLiteral("نسخ الكل"));
