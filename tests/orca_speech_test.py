@@ -31,6 +31,7 @@ import time
 import unittest
 
 import atspi_list_test as session  # noqa: E402
+from atspi_paste_test import Clipboard  # noqa: E402
 import orca_launcher  # noqa: E402
 
 PROGRAM = None
@@ -40,6 +41,10 @@ SKIP = 77
 
 LIST = session.LIST_NAME
 PICTURE = "غربال الأعداد الأولية: 2 3 5 7 11 13 17"
+# Label5, the rule a range keeps: each box's description, read once after the box.
+RULE = "ملحوظة : يجب أن تكون نهاية المجال أكبر من بدايته وأن تكون البداية غير سالبة."
+BOX_HOLDS = 40000
+REFUSED = "notification النص أطول مما يتسع له المربع: %d حرف على الأكثر." % BOX_HOLDS
 
 
 class Orca:
@@ -96,6 +101,15 @@ class Orca:
         with open(os.path.join(self.home, "orca.out"), errors="replace") as out:
             return out.read()[-3000:]
 
+    def log_text(self, since=0):
+        """Orca's debug log from byte `since` on."""
+        try:
+            with open(self.log, "rb") as log:
+                log.seek(since)
+                return log.read().decode(errors="replace")
+        except FileNotFoundError:
+            return ""
+
     def speech(self):
         """Everything Orca has sent to speech so far, one utterance an item."""
         try:
@@ -150,23 +164,34 @@ class OrcaSpeaks(unittest.TestCase):
             cls.orca.stop()
 
     def says(self, step, expected, *keys):
-        """Presses the keys, then expects Orca to say exactly `expected` and nothing after."""
-        for key in keys:
+        """Presses the keys, then expects Orca to say exactly `expected` and nothing after. What
+        Orca logged meanwhile is kept in `logged`."""
+        logged_from = self.orca.log_size()
+        pressed = time.monotonic()
+        for index, key in enumerate(keys):
+            if index > 0:
+                time.sleep(0.3)
             since = self.orca.log_size()
             session.xdotool("key", key)
+            pressed = time.monotonic()
             self.orca.answers(since)
-            time.sleep(0.3)
-        deadline = time.monotonic() + 10
+        deadline = pressed + 10
+        heard, last_heard = [], pressed
         while True:
-            heard = spoken(self.orca.speech()[self.mark:])
+            now = spoken(self.orca.speech()[self.mark:])
+            if now != heard:
+                heard, last_heard = now, time.monotonic()
             if heard == expected or time.monotonic() > deadline:
                 break
             time.sleep(0.1)
+        # What was heard, and its last utterance's time after the last key, for the run's log.
+        print("%4.1f s  %s: %s" % (last_heard - pressed, step, heard), flush=True)
         if heard == expected:
             # Nothing more comes: a description or a second reading would follow at once.
             time.sleep(1.0)
             heard = spoken(self.orca.speech()[self.mark:])
         self.mark = len(self.orca.speech())
+        self.logged = self.orca.log_text(logged_from)
         # Each step is judged on its own, so that one fault does not hide those after it.
         with self.subTest(step):
             self.assertEqual(heard, expected)
@@ -183,8 +208,8 @@ class OrcaSpeaks(unittest.TestCase):
 
     def test_every_step_of_a_session(self):
         program = self.program
-        self.says("window opens", ["الأعداد الأولية.", "من text."])
-        self.says("Tab to the empty Text2", ["إلى text."], "Tab")
+        self.says("window opens", ["الأعداد الأولية frame.", "من text.", RULE])
+        self.says("Tab to the empty Text2", ["إلى text.", RULE], "Tab")
         self.says("Tab to the empty List1", [LIST, "list.", "فارغة."], "Tab")
         self.says("Tab to the button", ["معالجة push button."], "Tab")
         self.says("Tab to Picture1", [PICTURE + " image."], "Tab")
@@ -209,23 +234,36 @@ class OrcaSpeaks(unittest.TestCase):
         self.says("Tab to the button", ["معالجة push button."], "Tab")
         self.says("Shift+Tab back into List1", [LIST, "List with 25 items.", "11."],
                   "shift+Tab")
-        # Tab selects a box's whole text; it is read once, whole.
-        self.says("Shift+Tab into Text2 holding 100", ["إلى text.", "100 selected."],
+        # Tab selects a box's whole text; it is read once, whole, and in Arabic: Orca asks for
+        # the language of the text's attribute. (Orca 43 only logs that request and speaks in
+        # its own locale's voice; later ones switch to it.)
+        self.says("Shift+Tab into Text2 holding 100", ["إلى text.", "100 selected.", RULE],
                   "shift+Tab")
+        with self.subTest("the language Orca asks for the box's text"):
+            self.assertIn("'ar'", re.findall(r"voice requested with language=('[^']*')",
+                                             self.logged))
 
         # Wider than Text1: its tooltip shows it whole, and is not read as a description.
         program.type_into(program.start, "727110889")
         self.quiet()
-        self.says("Tab to Text2", ["إلى text.", "100 selected."], "Tab")
+        self.says("Tab to Text2", ["إلى text.", "100 selected.", RULE], "Tab")
         # QLineEdit drops its selection when it loses the focus, before the next control takes
         # it, and Orca says so.
         self.says("Tab from the selected Text2 to List1",
                   ["Text unselected.", LIST, "List with 25 items.", "11."], "Tab")
         self.says("Tab to the button", ["معالجة push button."], "Tab")
         self.says("Tab to Picture1", [PICTURE + " image."], "Tab")
-        self.says("Tab round into Text1 holding 727110889", ["من text.", "727110889 selected."],
-                  "Tab")
+        self.says("Tab round into Text1 holding 727110889",
+                  ["من text.", "727110889 selected.", RULE], "Tab")
 
+        # A paste one character longer than a box holds is refused whole, and the note that
+        # shows at the box is spoken.
+        clipboard = Clipboard("7" * (BOX_HOLDS + 1))
+        try:
+            self.quiet()
+            self.says("Ctrl+V of a text too long for the box", [REFUSED], "ctrl+v")
+        finally:
+            clipboard.stop()
 
 def main():
     global PROGRAM
