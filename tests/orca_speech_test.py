@@ -42,7 +42,7 @@ SKIP = 77
 LIST = session.LIST_NAME
 PICTURE = "غربال الأعداد الأولية: 2 3 5 7 11 13 17"
 # Label5, the rule a range keeps: each box's description, read once after the box.
-RULE = "ملحوظة : يجب أن تكون نهاية المجال أكبر من بدايته وأن تكون البداية غير سالبة."
+RULE = session.RULE
 BOX_HOLDS = 40000
 REFUSED = "notification النص أطول مما يتسع له المربع: %d حرف على الأكثر." % BOX_HOLDS
 
