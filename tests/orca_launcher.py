@@ -60,11 +60,12 @@ def speech_address(home):
     return "unix_socket:" + os.path.join(speech_dir(home), "speechd.sock")
 
 
-def speech_log(home):
-    """The tail of speech-dispatcher's own log, for a failure's message."""
+def speech_log(home, tail=2000):
+    """Speech-dispatcher's own log: its last `tail` characters (a failure's message), or all."""
     try:
         with open(os.path.join(speech_dir(home), "speech-dispatcher.log"), errors="replace") as f:
-            return f.read()[-2000:]
+            text = f.read()
+            return text if tail is None else text[-tail:]
     except OSError as error:
         return "(no speech-dispatcher log: %s)" % error
 

@@ -264,6 +264,10 @@ class OrcaSpeaks(unittest.TestCase):
             self.says("Ctrl+V of a text too long for the box", [REFUSED], "ctrl+v")
         finally:
             clipboard.stop()
+        # For the run's log: the languages Orca's speech went out in, as speech-dispatcher
+        # logged them (Orca 43 takes them from its own locale).
+        print("speech-dispatcher was told:", sorted(set(re.findall(
+            r"SET self LANGUAGE (\S+)", orca_launcher.speech_log(self.orca.home, None)))))
 
 def main():
     global PROGRAM
