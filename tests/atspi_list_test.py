@@ -29,6 +29,8 @@ from logged_process import LoggedProcess  # noqa: E402
 
 PROGRAM = None
 LIST_NAME = "الأعداد الأولية في هذا المجال هي:"
+# Label5, the rule a range keeps, which each box gives as its description.
+RULE = "ملحوظة : يجب أن تكون نهاية المجال أكبر من بدايته وأن تكون البداية غير سالبة."
 
 
 def primes(start, end):
@@ -286,10 +288,10 @@ class ListOnTheBus(unittest.TestCase):
         program = self.program
         self.notices.clear()
         program.process_range("0", "100", 25)
-        wait_until("the count told", lambda: self.notices == ["٢٥ عددًا"], 5)
+        wait_until("the count told", lambda: self.notices == ["25 عددًا"], 5)
         program.process_range("5", "5", 0)  # rejected: the list empties and nothing is told
         pump(1.0)
-        self.assertEqual(self.notices, ["٢٥ عددًا"])
+        self.assertEqual(self.notices, ["25 عددًا"])
 
     def test_picture_and_boxes_read_whole(self):
         program = self.program
@@ -297,9 +299,10 @@ class ListOnTheBus(unittest.TestCase):
         self.assertIsNotNone(picture)
         self.assertEqual(picture.name, "غربال الأعداد الأولية: 2 3 5 7 11 13 17")
         self.assertIn(pyatspi.STATE_FOCUSABLE, states(picture))
-        # Wider than the box: shown whole in its tooltip, which is not its description.
+        # Wider than the box: shown whole in its tooltip, which is not its description; that is
+        # the window's note of the range's rule.
         program.type_into(program.start, "727110889")
-        self.assertEqual(program.start.description, "")
+        self.assertEqual(program.start.description, RULE)
         text = program.start.queryText()
         for offset in (0, 4, 8):
             _, start, end = text.getAttributeRun(offset, False)

@@ -9,10 +9,12 @@ Orca would, and reads what Orca sends to speech, step by step, from its debug lo
 
 Orca runs in a PID namespace of its own (unshare), where it sees no other Orca: it would refuse
 to start beside one, and its --replace would end every process named orca on the machine. Its
-HOME is private; there, ~/.asoundrc sends sound nowhere (speech-dispatcher, which Orca starts,
-stops answering after a few utterances when it has no audio device, and Orca then freezes).
-Everything is stopped by PID: the namespace's first process, whose end takes the namespace's
-other processes (speech-dispatcher among them) with it.
+HOME is private; there tests/orca_launcher.py sets up and starts the speech-dispatcher it speaks
+through. Orca logs every key it is given, so a key that leaves its log unchanged for a few
+seconds means that Orca is stuck (on a blocked speech path, say): the test then stops at once,
+saying whether speech-dispatcher still answers. Everything is stopped by PID: the namespace's
+first process, whose end takes the namespace's other processes (speech-dispatcher among them)
+with it.
 
 Without Orca the test is skipped; tests/atspi_list_test.py reads the same tree through pyatspi.
 """
@@ -29,6 +31,8 @@ import time
 import unittest
 
 import atspi_list_test as session  # noqa: E402
+from atspi_paste_test import Clipboard  # noqa: E402
+import orca_launcher  # noqa: E402
 
 PROGRAM = None
 ORCA = "/usr/bin/orca"
@@ -37,6 +41,10 @@ SKIP = 77
 
 LIST = session.LIST_NAME
 PICTURE = "غربال الأعداد الأولية: 2 3 5 7 11 13 17"
+# Label5, the rule a range keeps: each box's description, read once after the box.
+RULE = session.RULE
+BOX_HOLDS = 40000
+REFUSED = "notification النص أطول مما يتسع له المربع: %d حرف على الأكثر." % BOX_HOLDS
 
 
 class Orca:
@@ -44,8 +52,6 @@ class Orca:
 
     def __init__(self):
         self.home = tempfile.mkdtemp(prefix="orca-home-")
-        with open(os.path.join(self.home, ".asoundrc"), "w") as asoundrc:
-            asoundrc.write("pcm.!default { type null }\n")
         self.log = os.path.join(self.home, "orca-debug.log")
         env = dict(os.environ, HOME=self.home, LANG="C.UTF-8", LC_ALL="C.UTF-8")
         # As for the program: the bus is found through the session bus.
@@ -70,10 +76,39 @@ class Orca:
             raise AssertionError("Orca ended:\n" + self.tail())
         return True
 
+    def log_size(self):
+        try:
+            return os.path.getsize(self.log)
+        except OSError:
+            return 0
+
+    def answers(self, since, seconds=5):
+        """Fails at once, naming the cause, if Orca has written nothing since the log had `since`
+        bytes (keys pressed then) for `seconds`."""
+        deadline = time.monotonic() + seconds
+        while self._running() and self.log_size() <= since:
+            if time.monotonic() > deadline:
+                speech = ("speech-dispatcher still answers" if orca_launcher.speech_answers(
+                    self.home, 3) else "speech-dispatcher does not answer either")
+                raise AssertionError(
+                    "Orca stopped answering: nothing in its log for %d s after a key; %s.\n"
+                    "speech-dispatcher's log ends:\n%s\nOrca's output ends:\n%s" % (
+                        seconds, speech, orca_launcher.speech_log(self.home), self.tail()))
+            time.sleep(0.1)
+
     def tail(self):
         self.output.flush()
         with open(os.path.join(self.home, "orca.out"), errors="replace") as out:
             return out.read()[-3000:]
+
+    def log_text(self, since=0):
+        """Orca's debug log from byte `since` on."""
+        try:
+            with open(self.log, "rb") as log:
+                log.seek(since)
+                return log.read().decode(errors="replace")
+        except FileNotFoundError:
+            return ""
 
     def speech(self):
         """Everything Orca has sent to speech so far, one utterance an item."""
@@ -129,21 +164,34 @@ class OrcaSpeaks(unittest.TestCase):
             cls.orca.stop()
 
     def says(self, step, expected, *keys):
-        """Presses the keys, then expects Orca to say exactly `expected` and nothing after."""
-        for key in keys:
+        """Presses the keys, then expects Orca to say exactly `expected` and nothing after. What
+        Orca logged meanwhile is kept in `logged`."""
+        logged_from = self.orca.log_size()
+        pressed = time.monotonic()
+        for index, key in enumerate(keys):
+            if index > 0:
+                time.sleep(0.3)
+            since = self.orca.log_size()
             session.xdotool("key", key)
-            time.sleep(0.3)
-        deadline = time.monotonic() + 10
+            pressed = time.monotonic()
+            self.orca.answers(since)
+        deadline = pressed + 10
+        heard, last_heard = [], pressed
         while True:
-            heard = spoken(self.orca.speech()[self.mark:])
+            now = spoken(self.orca.speech()[self.mark:])
+            if now != heard:
+                heard, last_heard = now, time.monotonic()
             if heard == expected or time.monotonic() > deadline:
                 break
             time.sleep(0.1)
+        # What was heard, and its last utterance's time after the last key, for the run's log.
+        print("%4.1f s  %s: %s" % (last_heard - pressed, step, heard), flush=True)
         if heard == expected:
             # Nothing more comes: a description or a second reading would follow at once.
             time.sleep(1.0)
             heard = spoken(self.orca.speech()[self.mark:])
         self.mark = len(self.orca.speech())
+        self.logged = self.orca.log_text(logged_from)
         # Each step is judged on its own, so that one fault does not hide those after it.
         with self.subTest(step):
             self.assertEqual(heard, expected)
@@ -160,8 +208,8 @@ class OrcaSpeaks(unittest.TestCase):
 
     def test_every_step_of_a_session(self):
         program = self.program
-        self.says("window opens", ["الأعداد الأولية.", "من text."])
-        self.says("Tab to the empty Text2", ["إلى text."], "Tab")
+        self.says("window opens", ["الأعداد الأولية frame.", "من text.", RULE])
+        self.says("Tab to the empty Text2", ["إلى text.", RULE], "Tab")
         self.says("Tab to the empty List1", [LIST, "list.", "فارغة."], "Tab")
         self.says("Tab to the button", ["معالجة push button."], "Tab")
         self.says("Tab to Picture1", [PICTURE + " image."], "Tab")
@@ -176,7 +224,7 @@ class OrcaSpeaks(unittest.TestCase):
         self.says("Tab to List1, still empty", [LIST, "list.", "فارغة."], "Tab")
         self.says("Tab to the button", ["معالجة push button."], "Tab")
         # The count, in Arabic; the focus stays on the button, which is not spoken again.
-        self.says("Space with [0, 100]", ["notification ٢٥ عددًا."], "space")
+        self.says("Space with [0, 100]", ["notification 25 عددًا."], "space")
 
         self.says("Shift+Tab into the filled List1",
                   [LIST, "List with 25 items.", "2."], "shift+Tab")
@@ -186,23 +234,40 @@ class OrcaSpeaks(unittest.TestCase):
         self.says("Tab to the button", ["معالجة push button."], "Tab")
         self.says("Shift+Tab back into List1", [LIST, "List with 25 items.", "11."],
                   "shift+Tab")
-        # Tab selects a box's whole text; it is read once, whole.
-        self.says("Shift+Tab into Text2 holding 100", ["إلى text.", "100 selected."],
+        # Tab selects a box's whole text; it is read once, whole, and in Arabic: Orca asks for
+        # the language of the text's attribute. (Orca 43 only logs that request and speaks in
+        # its own locale's voice; later ones switch to it.)
+        self.says("Shift+Tab into Text2 holding 100", ["إلى text.", "100 selected.", RULE],
                   "shift+Tab")
+        with self.subTest("the language Orca asks for the box's text"):
+            self.assertIn("'ar'", re.findall(r"voice requested with language=('[^']*')",
+                                             self.logged))
 
         # Wider than Text1: its tooltip shows it whole, and is not read as a description.
         program.type_into(program.start, "727110889")
         self.quiet()
-        self.says("Tab to Text2", ["إلى text.", "100 selected."], "Tab")
+        self.says("Tab to Text2", ["إلى text.", "100 selected.", RULE], "Tab")
         # QLineEdit drops its selection when it loses the focus, before the next control takes
         # it, and Orca says so.
         self.says("Tab from the selected Text2 to List1",
                   ["Text unselected.", LIST, "List with 25 items.", "11."], "Tab")
         self.says("Tab to the button", ["معالجة push button."], "Tab")
         self.says("Tab to Picture1", [PICTURE + " image."], "Tab")
-        self.says("Tab round into Text1 holding 727110889", ["من text.", "727110889 selected."],
-                  "Tab")
+        self.says("Tab round into Text1 holding 727110889",
+                  ["من text.", "727110889 selected.", RULE], "Tab")
 
+        # A paste one character longer than a box holds is refused whole, and the note that
+        # shows at the box is spoken.
+        clipboard = Clipboard("7" * (BOX_HOLDS + 1))
+        try:
+            self.quiet()
+            self.says("Ctrl+V of a text too long for the box", [REFUSED], "ctrl+v")
+        finally:
+            clipboard.stop()
+        # For the run's log: the languages Orca's speech went out in, as speech-dispatcher
+        # logged them (Orca 43 takes them from its own locale).
+        print("speech-dispatcher was told:", sorted(set(re.findall(
+            r"SET self LANGUAGE (\S+)", orca_launcher.speech_log(self.orca.home, None)))))
 
 def main():
     global PROGRAM

@@ -12,6 +12,8 @@
 #include <QAccessible>
 #include <QAction>
 #include <QImage>
+#include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QTest>
 
@@ -21,6 +23,7 @@
 #include "tests/window_fixture.h"
 #include "window/entry_box.h"
 #include "window/lines_found_notice.h"
+#include "window/number_text.h"
 #include "window/picture_box.h"
 #include "window/result_list_model.h"
 #include "window/result_list_view.h"
@@ -183,9 +186,9 @@ TEST_F(Window, EntryBoxMenusReadInArabicRightToLeft) {
 // --- What a screen reader reads of the controls ---------------------------------------------
 
 // A number wider than Text1 even at the smallest size the box shows a text at: its text reads as
-// one run of no attributes around every offset (Qt 6.4's own runs are empty, one at each offset),
-// its tooltip is not its description, and each character stands where the box draws it, next to its
-// neighbour.
+// one run, in Arabic, around every offset (Qt 6.4's own runs are empty, one at each offset), its
+// description is the window's note of the range's rule and never its tooltip, and each character
+// stands where the box draws it, next to its neighbour.
 TEST_F(Window, EntryBoxReadsItsTextWholeAndNotItsTooltip) {
     const QString number = QStringLiteral("000000000727110889");
     const int length = static_cast<int>(number.size());
@@ -196,7 +199,10 @@ TEST_F(Window, EntryBoxReadsItsTextWholeAndNotItsTooltip) {
     EXPECT_EQ(box->role(), QAccessible::EditableText);
     EXPECT_EQ(box->text(QAccessible::Name), QStringLiteral("من"));
     EXPECT_EQ(box->text(QAccessible::Value), number);
-    EXPECT_EQ(box->text(QAccessible::Description), QString());
+    const QString rule = Control<QLabel>("Label5")->text();
+    ASSERT_TRUE(rule.startsWith(QStringLiteral("ملحوظة")));
+    EXPECT_EQ(box->text(QAccessible::Description), rule);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(End())->text(QAccessible::Description), rule);
     EXPECT_TRUE(box->state().editable);
     QAccessibleTextInterface* text = box->textInterface();
     ASSERT_NE(text, nullptr);
@@ -204,7 +210,7 @@ TEST_F(Window, EntryBoxReadsItsTextWholeAndNotItsTooltip) {
     for (const int offset : {0, 4, 8, 9}) {
         int start = -1;
         int end = -1;
-        EXPECT_EQ(text->attributes(offset, &start, &end), QString());
+        EXPECT_EQ(text->attributes(offset, &start, &end), QStringLiteral("language:ar"));
         EXPECT_EQ(std::pair(start, end), std::pair(0, length)) << offset;
     }
 
@@ -262,8 +268,13 @@ TEST_F(Window, TabSelectsTheWholeTextOfTheBox) {
 }
 
 // Picture1 is an image named by what it shows, a stop of the tab order; List1 says when it is
-// empty, and only then.
+// empty, and only then; the window is a frame named by its title.
 TEST_F(Window, PictureIsANamedImageAndAnEmptyListSaysSo) {
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&window_);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), window_.windowTitle());
+    EXPECT_FALSE(window_.windowTitle().isEmpty());
     QAccessibleInterface* picture =
         QAccessible::queryAccessibleInterface(Control<QWidget>("Picture1"));
     ASSERT_NE(picture, nullptr);
@@ -281,21 +292,52 @@ TEST_F(Window, PictureIsANamedImageAndAnEmptyListSaysSo) {
     EXPECT_EQ(list->text(QAccessible::Description), QString());
 }
 
-// The count a click found, as the notice says it: Arabic-Indic digits and the noun's form
-// after the number, which the last two digits choose from 100 on.
+// The count a click found, as the notice says it: the number whole, in the digits of the list's
+// lines, and the noun's form after the number, which the last two digits choose from 100 on.
 TEST(LinesFoundNoticeText, CountsInArabic) {
     const std::pair<int, const char*> cases[] = {
-        {1, "عدد واحد"},     {2, "عددان"},
-        {3, "٣ أعداد"},      {10, "١٠ أعداد"},
-        {11, "١١ عددًا"},     {25, "٢٥ عددًا"},
-        {99, "٩٩ عددًا"},     {100, "١٠٠ عدد"},
-        {102, "١٠٢ عدد"},    {103, "١٠٣ أعداد"},
-        {111, "١١١ عددًا"},   {1229, "١٬٢٢٩ عددًا"},
-        {3000, "٣٬٠٠٠ عدد"}, {664579, "٦٦٤٬٥٧٩ عددًا"},
+        {1, "عدد واحد"},
+        {2, "عددان"},
+        {3, "3 أعداد"},
+        {10, "10 أعداد"},
+        {11, "11 عددًا"},
+        {25, "25 عددًا"},
+        {99, "99 عددًا"},
+        {100, "100 عدد"},
+        {102, "102 عدد"},
+        {103, "103 أعداد"},
+        {111, "111 عددًا"},
+        {1229, "1229 عددًا"},
+        {3000, "3000 عدد"},
+        {664579, "664579 عددًا"},
+        {5761455, "5761455 عددًا"},
     };
     for (const auto& [lines, text] : cases) {
         EXPECT_EQ(LinesFoundNotice::text(lines), QString::fromUtf8(text)) << lines;
     }
+}
+
+// Every number the window writes, whatever the default locale: Western digits, never grouped,
+// as the list's lines; an Arabic locale would give Arabic-Indic digits and U+066C groups.
+TEST(NumberText, WesternDigitsWholeInAnyLocale) {
+    const QLocale before;
+    const std::pair<qulonglong, const char*> cases[] = {
+        {0, "0"},
+        {7, "7"},
+        {1000, "1000"},
+        {40000, "40000"},
+        {1000000, "1000000"},
+        {5761455, "5761455"},
+        {18446744073709551615ULL, "18446744073709551615"},
+    };
+    for (const QLocale& locale : {QLocale(QLocale::Arabic, QLocale::Egypt),
+                                  QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        QLocale::setDefault(locale);
+        for (const auto& [number, text] : cases) {
+            EXPECT_EQ(NumberText::of(number), QLatin1String(text)) << locale.name().toStdString();
+        }
+    }
+    QLocale::setDefault(before);
 }
 
 // A list view on its own and its accessible. Accessibility is not active on the offscreen

@@ -292,7 +292,7 @@ TEST_F(Window, TenMillionLinesCostAtMostEightBytesEachAndScrollToTheLast) {
 void ExpectRefusalNote(QLineEdit* box) {
     ASSERT_TRUE(QToolTip::isVisible()) << "no note shows why";
     EXPECT_EQ(QToolTip::text(), EntryBox::refusalNote());
-    EXPECT_TRUE(EntryBox::refusalNote().contains(QStringLiteral("٤٠٬٠٠٠")))
+    EXPECT_TRUE(EntryBox::refusalNote().contains(QStringLiteral("40000")))
         << EntryBox::refusalNote().toStdString();
     QWidget* note = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {

@@ -8,6 +8,7 @@
 #include "window/current_line_focus.h"
 #include "window/entry_box.h"
 #include "window/entry_box_accessible.h"
+#include "window/frm.h"
 #include "window/picture_box.h"
 #include "window/result_list_accessible.h"
 #include "window/result_list_view.h"
@@ -25,6 +26,14 @@ QAccessibleInterface* windowAccessibleFactory(const QString& className, QObject*
     if (className == QLatin1String(EntryBox::staticMetaObject.className())) {
         if (auto* box = qobject_cast<EntryBox*>(object)) {
             return makeEntryBoxAccessible(box);
+        }
+    }
+    // The top-level window: a frame, named by its title, as a screen reader expects an
+    // application's main window to be (a plain widget would be a filler, the role of a mere
+    // grouping inside a window).
+    if (className == QLatin1String(frm::staticMetaObject.className())) {
+        if (auto* form = qobject_cast<frm*>(object)) {
+            return new QAccessibleWidget(form, QAccessible::Window);
         }
     }
     // An image, named by the widget's accessible name: what the picture shows.

@@ -14,7 +14,6 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -25,6 +24,8 @@
 #include <QValidator>
 
 #include "window/keyboard_menu_placement.h"
+#include "window/number_text.h"
+#include "window/spoken_notice.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ void EntryBox::initStyleOption(QStyleOptionFrame* option) const {
 
 QString EntryBox::refusalNote() {
     return QStringLiteral("النص أطول مما يتسع له المربع: %1 حرف على الأكثر")
-        .arg(QLocale(QLocale::Arabic, QLocale::Egypt).toString(kMaxLength));
+        .arg(NumberText::of(kMaxLength));
 }
 
 void EntryBox::showRefusal() {
@@ -143,6 +144,7 @@ void EntryBox::showRefusal() {
     constexpr int kGap = 2;
     const QPoint rightBelow = mapToGlobal(QPoint(width() - 1, height() - 1 + kGap));
     QToolTip::showText(rightBelow, refusalNote(), this, QRect(), kShownMilliseconds);
+    SpokenNotice::tell(*this, refusalNote());
     QLabel* tip = nullptr;
     for (QWidget* shown : QApplication::topLevelWidgets()) {
         if (shown->isVisible() && shown->windowType() == Qt::ToolTip) {

@@ -138,11 +138,11 @@ class EntryBoxAccessible : public QAccessibleWidget,
         box()->setCursorPosition(endIndex);
         box()->setCursorPosition(startIndex);
     }
-    // No attributes: the whole text is the run around any offset.
+    // One run, the whole text, in the window's language.
     QString attributes(int /*offset*/, int* startOffset, int* endOffset) const override {
         *startOffset = 0;
         *endOffset = characterCount();
-        return {};
+        return QStringLiteral("language:ar");
     }
 
     // QAccessibleEditableTextInterface: each edit as a new value (see setText).

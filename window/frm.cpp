@@ -21,6 +21,7 @@
 #include "window/hidden_mnemonic_style.h"
 #include "window/input_hold.h"
 #include "window/lines_found_notice.h"
+#include "window/number_text.h"
 #include "window/picture_box.h"
 #include "window/progress_strip.h"
 #include "window/result_line_delegate.h"
@@ -190,6 +191,9 @@ frm::frm(QWidget* parent)
                    QStringLiteral("ملحوظة : يجب أن تكون نهاية المجال أكبر من بدايته وأن تكون "
                                   "البداية غير سالبة."),
                    twips(2160, 2280, 2415, 855), wrappedRight);
+    // The note is the rule a range must keep; a screen reader tells it with each box.
+    Text1->setAccessibleDescription(Label5->text());
+    Text2->setAccessibleDescription(Label5->text());
 
     Label6 =
         label("Label6", QStringLiteral("النسخة المطورة"), twips(360, 120, 1095, 255), oneLineRight);
@@ -270,7 +274,7 @@ void frm::keepAnswering(bool listing, double share, std::size_t lines) {
         }
         progress_->showProgress(
             share, (listing ? QStringLiteral("الأعداد: %1") : QStringLiteral("حفظ: %1"))
-                       .arg(static_cast<qulonglong>(lines)));
+                       .arg(NumberText::of(lines)));
     }
     // Painting, what was uncovered, the desktop's ping, screen readers and the close box; input
     // is held off. The close box is a window-system event that Qt counts as input, so no

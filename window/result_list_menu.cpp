@@ -10,12 +10,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QKeySequence>
-#include <QLocale>
 #include <QMessageBox>
 #include <QTimer>
 
 #include "window/keyboard_menu_placement.h"
+#include "window/number_text.h"
 #include "window/reachable_menu_style.h"
 #include "window/result_list_model.h"
 
@@ -53,8 +54,7 @@ void ResultListMenu::updateItems() {
     const std::size_t count = lines_.storedCount();
     if (count > kCopyAllLimit) {
         copyAll_->setText(QStringLiteral("نسخ الكل: أكثر من %1 سطر، استعمل «حفظ…»")
-                              .arg(QLocale(QLocale::Arabic, QLocale::Egypt)
-                                       .toString(static_cast<qulonglong>(kCopyAllLimit))));
+                              .arg(NumberText::of(kCopyAllLimit)));
         copyAll_->setEnabled(false);
     } else {
         copyAll_->setText(QStringLiteral("نسخ الكل"));
