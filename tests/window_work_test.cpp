@@ -271,9 +271,13 @@ TEST_F(Work, EscapeStopsAListingAndKeepsTheLinesFound) {
         << "the primes up to the last line found, none missing";
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(Strip()->isVisible());
-    const QString told = QStringLiteral("أُوقفت المعالجة: ") + LinesFoundNotice::text(lines);
+    const QString told = QStringLiteral("أُوقفت: ") + LinesFoundNotice::text(lines);
     EXPECT_TRUE(StoppedNote().isVisible());
-    EXPECT_EQ(StoppedNote().text(), told);
+    EXPECT_EQ(StoppedNote().text(), told) << "shown whole";
+    EXPECT_EQ(StoppedNote().accessibleName(), told);
+    // Whole for the longest listing too, of every prime the range holds.
+    const QString longest = QStringLiteral("أُوقفت: ") + LinesFoundNotice::text(105'097'565);
+    EXPECT_LE(StoppedNote().fontMetrics().horizontalAdvance(longest), StoppedNote().width() - 4);
 
     // Idle, Escape changes nothing.
     List()->setFocus();
@@ -607,7 +611,7 @@ TEST_F(Saving, EscapeDuringASaveLeavesTheOldFile) {
     EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("primes.txt")});
     EXPECT_FALSE(Strip()->isVisible());
     EXPECT_TRUE(StoppedNote().isVisible());
-    EXPECT_EQ(StoppedNote().text(), QStringLiteral("أُوقف الحفظ، ولم يتغير الملف"));
+    EXPECT_EQ(StoppedNote().text(), QStringLiteral("أُوقف الحفظ")) << "shown whole";
     EXPECT_EQ(Model()->rowCount(), 100'000'000) << "the lines stay";
 }
 

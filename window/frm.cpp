@@ -332,9 +332,10 @@ void frm::Command1_Click() {
         // The lines found up to Escape stay, to be looked through and saved.
         results_->announceRows();
         const std::size_t lines = results_->storedCount();
-        const QString told = lines == 0 ? QStringLiteral("أُوقفت المعالجة قبل أول عدد")
-                                        : QStringLiteral("أُوقفت المعالجة: %1")
-                                              .arg(LinesFoundNotice::text(static_cast<int>(lines)));
+        const QString told =
+            lines == 0
+                ? QStringLiteral("أُوقفت قبل أول عدد")
+                : QStringLiteral("أُوقفت: %1").arg(LinesFoundNotice::text(static_cast<int>(lines)));
         progress_->showStopped(told, kStoppedNoteTime);
         LinesFoundNotice::tell(*List1, told);
     }
@@ -356,7 +357,7 @@ void frm::saveLines(const QString& path) {
     });
     if (end == WorkEnd::Stopped) {
         // QSaveFile has dropped what it wrote: the file is as it was before.
-        const QString told = QStringLiteral("أُوقف الحفظ، ولم يتغير الملف");
+        const QString told = QStringLiteral("أُوقف الحفظ");
         progress_->showStopped(told, kStoppedNoteTime);
         LinesFoundNotice::tell(*List1, told);
     }

@@ -64,7 +64,9 @@ void ProgressStrip::showProgress(double share, const QString& text) {
 
 void ProgressStrip::showStopped(const QString& text, std::chrono::milliseconds time) {
     hide();
-    note_->setText(text);
+    // Shortened in the middle, as the strip's own text, where it would not fit.
+    note_->setText(note_->fontMetrics().elidedText(text, Qt::ElideMiddle, note_->width() - 4));
+    note_->setAccessibleName(text);
     note_->show();
     note_->raise();
     noteTime_->start(time);
