@@ -305,13 +305,13 @@ TEST_F(Work, ListFoundSoFarCanBeLookedThroughDuringAListing) {
     TypeRange(0, 40'000'000);
     QScrollBar* bar = List()->verticalScrollBar();
     const auto current = [this] { return List()->currentIndex().row(); };
-    const auto currentShown = [this] {
+    const auto current_shown = [this] {
         return List()->viewport()->rect().contains(List()->visualRect(List()->currentIndex()));
     };
-    const auto clickAt = [this](QWidget* target, QPoint at) {
+    const auto click_at = [this](QWidget* target, QPoint at) {
         QTest::mouseClick(Screen(), Qt::LeftButton, Qt::NoModifier, target->mapTo(&window_, at));
     };
-    const auto wheelDown = [this] {
+    const auto wheel_down = [this] {
         const QPoint at = List()->viewport()->mapTo(&window_, QPoint(20, 20));
         QWheelEvent wheel(at, window_.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -328,22 +328,22 @@ TEST_F(Work, ListFoundSoFarCanBeLookedThroughDuringAListing) {
          [&](int, int) { return current() == 0 && bar->value() == 0; }},
         {"Page Down moves the line a page on, the view with it",
          [this] { QTest::keyClick(Screen(), Qt::Key_PageDown); },
-         [&](int, int) { return current() > 1 && bar->value() > 0 && currentShown(); }},
+         [&](int, int) { return current() > 1 && bar->value() > 0 && current_shown(); }},
         {"End goes to the last line found so far",
          [this] { QTest::keyClick(Screen(), Qt::Key_End); },
-         [&](int rows, int) { return current() == rows - 1 && currentShown(); }},
+         [&](int rows, int) { return current() == rows - 1 && current_shown(); }},
         {"Home goes back to the first", [this] { QTest::keyClick(Screen(), Qt::Key_Home); },
          [&](int, int) { return current() == 0 && bar->value() == 0; }},
-        {"the wheel moves the view down, not the line", wheelDown,
+        {"the wheel moves the view down, not the line", wheel_down,
          [&](int, int top) { return bar->value() > top && current() == 0; }},
         {"a click on the scroll bar under its handle moves the view a page",
-         [&] { clickAt(bar, QPoint(bar->width() / 2, bar->height() / 2)); },
+         [&] { click_at(bar, QPoint(bar->width() / 2, bar->height() / 2)); },
          [&](int, int top) { return bar->value() > top && current() == 0; }},
         {"a click on a line is dropped",
-         [&] { clickAt(List()->viewport(), List()->visualRect(Model()->index(1, 0)).center()); },
+         [&] { click_at(List()->viewport(), List()->visualRect(Model()->index(1, 0)).center()); },
          [&](int, int top) { return bar->value() == top && current() == 0; }},
         {"a click on the button is dropped",
-         [&] { clickAt(Process(), Process()->rect().center()); },
+         [&] { click_at(Process(), Process()->rect().center()); },
          [&](int, int top) { return bar->value() == top && current() == 0; }},
     };
     List()->setFocus();
