@@ -45,6 +45,11 @@ void ProgressStrip::placeOver(const QWidget& list) {
     const QRect inside = list.geometry().adjusted(edge, edge, -edge, -edge);
     setGeometry(inside.left(), inside.bottom() + 1 - kHeight, inside.width(), kHeight);
     raise();
+    // The note is the strip's sibling too, over the same rows.
+    if (note_->parentWidget() != parentWidget()) {
+        note_->setParent(parentWidget());
+        note_->hide();
+    }
     note_->setGeometry(geometry());
     note_->raise();
 }
