@@ -29,6 +29,9 @@ from atspi_list_test import Program, find, primes, pump, states, wait_until, xdo
 PROGRAM = None
 MENU_ITEMS = ["نسخ", "نسخ الكل", "حفظ…"]
 EMPTY_LIST_NOTE = "القائمة فارغة: لا أعداد تُنسخ أو تُحفظ"
+# The keysyms that a key listener is told.
+KP_ENTER = 0xFF8D
+ESCAPE = 0xFF1B
 
 
 def timed(call):
@@ -81,6 +84,56 @@ class WorkOnTheBus(unittest.TestCase):
         self.assertEqual(counts, sorted(counts))
         self.assertGreater(values[-1], values[0], "the progress grows")
         self.assertIsNone(program.process.poll(), "still listing")
+
+    def test_keys_reach_a_screen_reader_during_a_listing_and_escape_stops_it(self):
+        """A screen reader's key listener hears the keys while a listing runs, as Orca's own keys
+        (where-am-I on KP_Enter) need; the program drops them. Escape, heard too, stops the
+        listing, which keeps its lines."""
+        program = self.program
+        heard = []
+
+        def on_key(event):
+            heard.append(event.id)
+            return False
+
+        def on_event(event):
+            pass
+
+        # Qt hands keys to the screen reader only while some client listens for events, as a
+        # screen reader always does.
+        pyatspi.Registry.registerEventListener(on_event, "object:state-changed:focused")
+        pyatspi.Registry.registerKeystrokeListener(on_key, mask=0, kind=(pyatspi.KEY_PRESSED_EVENT,))
+        try:
+            pump(0.5)
+            xdotool("key", "KP_Enter")
+            wait_until("KP_Enter heard before the listing", lambda: KP_ENTER in heard, 5)
+            program.type_into(program.start, "0")
+            program.type_into(program.end, "2147483647")
+            program.click(program.button)
+            wait_until("the progress shown", lambda: self.progress_showing(program), 5)
+            pump(0.5)
+            del heard[:]
+            xdotool("key", "KP_Enter")
+            wait_until("KP_Enter heard during the listing", lambda: KP_ENTER in heard, 5)
+            self.assertTrue(self.progress_showing(program), "still listing")
+            xdotool("key", "Escape")
+            wait_until("Escape heard", lambda: ESCAPE in heard, 5)
+            wait_until("the listing stopped", lambda: not self.progress_showing(program), 2)
+        finally:
+            pyatspi.Registry.deregisterKeystrokeListener(on_key, mask=0,
+                                                         kind=(pyatspi.KEY_PRESSED_EVENT,))
+            pyatspi.Registry.deregisterEventListener(on_event, "object:state-changed:focused")
+        table = program.list.queryTable()
+        rows = table.nRows
+        pump(0.5)
+        self.assertGreater(rows, 0)
+        self.assertEqual(table.nRows, rows, "the lines found stay, and no more come")
+        self.assertIsNone(program.process.poll(), "the program runs on")
+
+    @staticmethod
+    def progress_showing(program):
+        strip = find(program.window, lambda a: a.getRole() == pyatspi.ROLE_PROGRESS_BAR)
+        return strip is not None and pyatspi.STATE_SHOWING in states(strip)
 
     def open_menu(self, keys):
         """Opens List1's context menu with `keys` and returns its items. Qt lists no popup among

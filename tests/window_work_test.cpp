@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
@@ -36,6 +37,8 @@
 #include "support/odd_lines.h"
 #include "tests/known_listings.h"
 #include "tests/window_fixture.h"
+#include "window/lines_found_notice.h"
+#include "window/progress_strip.h"
 #include "window/result_list_menu.h"
 #include "window/result_list_model.h"
 
@@ -69,6 +72,26 @@ void WhenOpen(QObject& owner, const std::function<void(Dialog*)>& act) {
     poll->start(20);
 }
 
+// Counts the key presses that the window system delivers to a window, as the screen reader's
+// bridge takes them: an application event filter that sees them at the window.
+class WindowKeyWatcher : public QObject {
+  public:
+    WindowKeyWatcher() { QCoreApplication::instance()->installEventFilter(this); }
+    ~WindowKeyWatcher() override { QCoreApplication::instance()->removeEventFilter(this); }
+    WindowKeyWatcher(const WindowKeyWatcher&) = delete;
+    WindowKeyWatcher& operator=(const WindowKeyWatcher&) = delete;
+
+    int presses = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && event->spontaneous() && watched->isWindowType()) {
+            ++presses;
+        }
+        return false;
+    }
+};
+
 class Work : public Window {
   protected:
     void SetUp() override {
@@ -91,7 +114,9 @@ class Work : public Window {
     // Calls `during(k)` each time the list is told of new lines in the middle of the next click's
     // listing (with the busy cursor up), the k-th time, with the window's events about to be
     // handled.
-    void ClickAndDuring(const std::function<void(int)>& during) {
+    // The click is Click(), or `click` if given.
+    void ClickAndDuring(const std::function<void(int)>& during,
+                        const std::function<void()>& click = {}) {
         int k = 0;
         const auto connection =
             QObject::connect(List()->model(), &QAbstractItemModel::rowsInserted, [&] {
@@ -99,9 +124,19 @@ class Work : public Window {
                     during(k++);
                 }
             });
-        Click();
+        if (click) {
+            click();
+        } else {
+            Click();
+        }
         QObject::disconnect(connection);
     }
+
+    // `act`, once the window's events are next handled.
+    static void Soon(const std::function<void()>& act) { QTimer::singleShot(0, act); }
+
+    QWindow* Screen() { return window_.windowHandle(); }
+    const QLabel& StoppedNote() { return window_.findChild<ProgressStrip*>()->stoppedNote(); }
 };
 
 // What the window shows and answers while it lists: the strip with the share of the range done
@@ -216,6 +251,131 @@ TEST_F(Work, ClosingDuringAListingEndsIt) {
     EXPECT_FALSE(Strip()->isVisible());
     // Five times a second for well under a second: a small part of the 105,097,565 lines.
     EXPECT_LT(Model()->storedCount(), 20'000'000U);
+}
+
+// Escape in the middle of a listing stops it there: the lines found so far stay, all shown, and
+// the strip tells it; the window is idle again, where Escape does nothing and a click lists anew.
+TEST_F(Work, EscapeStopsAListingAndKeepsTheLinesFound) {
+    TypeRange(0, prime::known::kMax);
+    ClickAndDuring([&](int k) {
+        if (k == 2) {
+            Soon([this] { QTest::keyClick(Screen(), Qt::Key_Escape); });
+        }
+    });
+    const int lines = Model()->rowCount();
+    ASSERT_GT(lines, 0);
+    EXPECT_EQ(static_cast<std::size_t>(lines), Model()->storedCount()) << "every line found shown";
+    EXPECT_LT(lines, 20'000'000) << "stopped well before the range's end";
+    const prime::Bound last = Model()->lastStored().value();
+    EXPECT_EQ(prime::known::SievedPrimes(0, last).size(), static_cast<std::size_t>(lines))
+        << "the primes up to the last line found, none missing";
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(Strip()->isVisible());
+    const QString told = QStringLiteral("أُوقفت: ") + LinesFoundNotice::text(lines);
+    EXPECT_TRUE(StoppedNote().isVisible());
+    EXPECT_EQ(StoppedNote().text(), told) << "shown whole";
+    EXPECT_EQ(StoppedNote().accessibleName(), told);
+    // Whole for the longest listing too, of every prime the range holds.
+    const QString longest = QStringLiteral("أُوقفت: ") + LinesFoundNotice::text(105'097'565);
+    EXPECT_LE(StoppedNote().fontMetrics().horizontalAdvance(longest), StoppedNote().width() - 4);
+
+    // Idle, Escape changes nothing.
+    List()->setFocus();
+    QTest::keyClick(Screen(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(window_.isVisible());
+    EXPECT_EQ(Model()->rowCount(), lines);
+    EXPECT_EQ(StoppedNote().text(), told);
+    // The list answers at once.
+    QTest::keyClick(Screen(), Qt::Key_End);
+    EXPECT_EQ(List()->currentIndex().row(), lines - 1);
+
+    // A new click lists its range whole, and the note is gone.
+    TypeRange(10, 30);
+    Click();
+    EXPECT_EQ(Lines(), kTenToThirtyLines);
+    EXPECT_FALSE(StoppedNote().isVisible());
+}
+
+// During a listing the lines found so far can be looked through: the list's keys move its
+// current line and the view with it, the wheel and the scroll bar move the view; a click on the
+// button or on a line is still dropped. Meanwhile a filter on the application older than the
+// click, as the screen reader's bridge is, sees every key at the window.
+TEST_F(Work, ListFoundSoFarCanBeLookedThroughDuringAListing) {
+    TypeRange(0, 40'000'000);
+    QScrollBar* bar = List()->verticalScrollBar();
+    const auto current = [this] { return List()->currentIndex().row(); };
+    const auto current_shown = [this] {
+        return List()->viewport()->rect().contains(List()->visualRect(List()->currentIndex()));
+    };
+    const auto click_at = [this](QWidget* target, QPoint at) {
+        QTest::mouseClick(Screen(), Qt::LeftButton, Qt::NoModifier, target->mapTo(&window_, at));
+    };
+    const auto wheel_down = [this] {
+        const QPoint at = List()->viewport()->mapTo(&window_, QPoint(20, 20));
+        QWheelEvent wheel(at, window_.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(Screen(), &wheel);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        // Checked right after the step, with the rows and the view's top row before it.
+        std::function<bool(int rows, int top)> holds;
+    };
+    const std::vector<Step> steps = {
+        {"Down picks the first line", [this] { QTest::keyClick(Screen(), Qt::Key_Down); },
+         [&](int, int) { return current() == 0 && bar->value() == 0; }},
+        {"Page Down moves the line a page on, the view with it",
+         [this] { QTest::keyClick(Screen(), Qt::Key_PageDown); },
+         [&](int, int) { return current() > 1 && bar->value() > 0 && current_shown(); }},
+        {"End goes to the last line found so far",
+         [this] { QTest::keyClick(Screen(), Qt::Key_End); },
+         [&](int rows, int) { return current() == rows - 1 && current_shown(); }},
+        {"Home goes back to the first", [this] { QTest::keyClick(Screen(), Qt::Key_Home); },
+         [&](int, int) { return current() == 0 && bar->value() == 0; }},
+        {"the wheel moves the view down, not the line", wheel_down,
+         [&](int, int top) { return bar->value() > top && current() == 0; }},
+        {"a click on the scroll bar under its handle moves the view a page",
+         [&] { click_at(bar, QPoint(bar->width() / 2, bar->height() / 2)); },
+         [&](int, int top) { return bar->value() > top && current() == 0; }},
+        {"a click on a line is dropped",
+         [&] { click_at(List()->viewport(), List()->visualRect(Model()->index(1, 0)).center()); },
+         [&](int, int top) { return bar->value() == top && current() == 0; }},
+        {"a click on the button is dropped",
+         [&] { click_at(Process(), Process()->rect().center()); },
+         [&](int, int top) { return bar->value() == top && current() == 0; }},
+    };
+    List()->setFocus();
+    int resets = 0;
+    QObject::connect(List()->model(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    const WindowKeyWatcher older;
+    std::vector<std::string> failed;
+    std::size_t done = 0;
+    ClickAndDuring(
+        [&](int k) {
+            if (k == 0 || done == steps.size()) {
+                return;
+            }
+            const Step& step = steps[done++];
+            Soon([&, this] {
+                const int rows = Model()->rowCount();
+                const int top = bar->value();
+                step.act();
+                if (!step.holds(rows, top)) {
+                    failed.emplace_back(step.what);
+                }
+            });
+        },
+        // As a screen reader presses it: the focus stays in the list.
+        [this] { Process()->click(); });
+    EXPECT_EQ(done, steps.size()) << "the listing ended before every step";
+    EXPECT_EQ(failed, std::vector<std::string>{});
+    EXPECT_TRUE(List()->hasFocus());
+    EXPECT_EQ(older.presses, 4) << "each key reached the older filter at the window";
+    QTest::qWait(100);
+    EXPECT_EQ(resets, 1) << "the click of the button during the listing started nothing";
+    EXPECT_EQ(Model()->rowCount(), 2'433'654);  // the primes below 4 * 10^7
 }
 
 // --- The list's context menu ------------------------------------------------------------------
@@ -434,6 +594,25 @@ TEST_F(Saving, ClosingDuringASaveLeavesTheOldFile) {
     EXPECT_FALSE(window_.isVisible());
     EXPECT_EQ(Contents(path), QByteArray("old\n"));
     EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("primes.txt")});
+}
+
+// Escape in the middle of a save stops it: the old file stays whole, no message box, and the
+// strip tells that nothing changed.
+TEST_F(Saving, EscapeDuringASaveLeavesTheOldFile) {
+    support::AppendOddLines(*Model(), 100'000'000, 1);
+    const QString path = OldFile(QStringLiteral("primes.txt"));
+    const auto connection = QObject::connect(Strip(), &QProgressBar::valueChanged, [this] {
+        Soon([this] { QTest::keyClick(Screen(), Qt::Key_Escape); });
+    });
+    EXPECT_TRUE(SaveAndReadMessage(path).isEmpty());
+    QObject::disconnect(connection);
+    EXPECT_TRUE(window_.isVisible());
+    EXPECT_EQ(Contents(path), QByteArray("old\n"));
+    EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("primes.txt")});
+    EXPECT_FALSE(Strip()->isVisible());
+    EXPECT_TRUE(StoppedNote().isVisible());
+    EXPECT_EQ(StoppedNote().text(), QStringLiteral("أُوقف الحفظ")) << "shown whole";
+    EXPECT_EQ(Model()->rowCount(), 100'000'000) << "the lines stay";
 }
 
 // The test binary itself, run in this mode, is the program in the middle of a save: it fills
