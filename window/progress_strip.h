@@ -8,7 +8,15 @@
 // its name the text written on it, and the description that the window gives it. It draws itself
 // rather than through the style: styles draw a progress bar each their own way, some with the
 // text beside the bar or none at all, and none of them fits a strip this thin.
+//
+// What a screen reader is told changes at a slower pace than what is drawn: the bar and its text
+// are drawn at every showing, and its accessible value and name follow at most once a
+// kTellInterval. Each change of them is an event that a screen reader queues and handles in
+// turn, and five a second through a listing of minutes are more than it keeps up with; read on
+// demand, they are never older than that interval.
 #pragma once
+
+#include <chrono>
 
 #include <QProgressBar>
 
@@ -21,6 +29,9 @@ class ProgressStrip : public QProgressBar {
     static constexpr int kHeight = 16;
     static constexpr int kBarHeight = 3;
 
+    // The least time between two changes of what assistive technology reads of the strip.
+    static constexpr std::chrono::milliseconds kTellInterval{1000};
+
     explicit ProgressStrip(QWidget* parent = nullptr);
 
     // Lays the strip along the lower edge of `list`'s inside, over its last rows and the foot of
@@ -31,6 +42,13 @@ class ProgressStrip : public QProgressBar {
     // what changed when the caller next hands the toolkit its events.
     void showProgress(double share, const QString& text);
 
+    // The share drawn now, in thousandths as value() is; value() is the share last told.
+    int shownValue() const { return shown_; }
+
   protected:
     void paintEvent(QPaintEvent* event) override;
+
+  private:
+    int shown_ = 0;
+    std::chrono::steady_clock::time_point lastTold_;
 };

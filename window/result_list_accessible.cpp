@@ -1,13 +1,30 @@
 #include "window/result_list_accessible.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QItemSelectionModel>
 #include <QPointer>
+#include <QTimer>
 
+#include "window/lines_found_notice.h"
 #include "window/result_list_view.h"
 
 namespace {
+
+// The most lines the list has as children at once. A list this long or shorter has all its lines
+// as children; a longer one has the lines around its view (and its current line). A screen
+// reader walks a list's children one call at a time to count them (Orca 43 does so each time
+// the focus enters a list, at about 2,000 a second), so the children of a list of millions of
+// lines must stay few; every line stays reachable through the Table interface.
+constexpr int kExposedRows = 64;
+
+// The least time between two announcements of a long list's changed count: while a listing
+// grows the list, its description changes with every showing of the lines, and a screen reader
+// is told of it at this pace, the last change always told.
+constexpr std::chrono::milliseconds kCountChangeInterval{2000};
 
 // One line of the list: a list item named by the line's digits, and a cell of the one-column
 // table. It holds its view and its row, nothing else; it is made when a client first asks for
@@ -145,25 +162,38 @@ class ResultListAccessible : public QAccessibleWidget, public QAccessibleTableIn
         return QAccessibleWidget::interface_cast(type);
     }
 
-    int childCount() const override { return rowCount(); }
-    QAccessibleInterface* child(int index) const override { return line(index); }
+    int childCount() const override { return exposedRows().count; }
+    QAccessibleInterface* child(int index) const override {
+        const Span exposed = exposedRows();
+        return index >= 0 && index < exposed.count ? line(exposed.first + index) : nullptr;
+    }
 
     // An empty list says so: a screen reader reads a list's lines, or its count, and an empty
-    // one has neither.
+    // one has neither. A list longer than its children tells its count here, since a reader
+    // that counts the children would find only the lines around the view.
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Description && rowCount() == 0 &&
-            view()->accessibleDescription().isEmpty()) {
-            return emptyText();
+        if (t == QAccessible::Description && view()->accessibleDescription().isEmpty()) {
+            const int rows = rowCount();
+            if (rows == 0) {
+                return emptyText();
+            }
+            if (rows > kExposedRows) {
+                return LinesFoundNotice::text(rows);
+            }
         }
         return QAccessibleWidget::text(t);
     }
 
+    // A line's index among the children: its place among the lines around the view, -1 for a
+    // line outside them (still a cell of the table).
     int indexOfChild(const QAccessibleInterface* child) const override {
         const auto* line = dynamic_cast<const ResultLineAccessible*>(child);
-        if (line == nullptr || line->view() != view() || line->row() >= rowCount()) {
+        if (line == nullptr || line->view() != view()) {
             return -1;
         }
-        return line->row();
+        const Span exposed = exposedRows();
+        const int index = line->row() - exposed.first;
+        return index >= 0 && index < exposed.count ? index : -1;
     }
 
     QAccessibleInterface* childAt(int x, int y) const override {
@@ -260,9 +290,10 @@ class ResultListAccessible : public QAccessibleWidget, public QAccessibleTableIn
     void modelChange(QAccessibleTableModelChangeEvent* event) override {
         const int before = rows_;
         rows_ = rowCount();
-        if ((before == 0) != (rows_ == 0)) {
-            QAccessibleEvent changed(view(), QAccessible::DescriptionChanged);
-            QAccessible::updateAccessibility(&changed);
+        if ((before == 0) != (rows_ == 0) || (before <= kExposedRows) != (rows_ <= kExposedRows)) {
+            announceDescription();
+        } else if (rows_ > kExposedRows && before != rows_) {
+            announceCountSoon();
         }
         switch (event->modelChangeType()) {
             case QAccessibleTableModelChangeEvent::ModelReset:
@@ -276,7 +307,10 @@ class ResultListAccessible : public QAccessibleWidget, public QAccessibleTableIn
                 break;
             case QAccessibleTableModelChangeEvent::RowsInserted:
                 releaseLines(event->firstRow());
-                announceAdded(event->firstRow());
+                // Lines added beyond the children change nothing a client walks.
+                if (event->firstRow() < kExposedRows) {
+                    announceAdded(event->firstRow());
+                }
                 break;
             case QAccessibleTableModelChangeEvent::RowsRemoved:
                 releaseLines(event->firstRow());
@@ -292,7 +326,63 @@ class ResultListAccessible : public QAccessibleWidget, public QAccessibleTableIn
     }
 
   private:
+    // The lines that are children: `count` lines from row `first`.
+    struct Span {
+        int first = 0;
+        int count = 0;
+    };
+
     static QString emptyText() { return QStringLiteral("فارغة"); }
+
+    // All lines while they are kExposedRows or fewer; else kExposedRows of them, with the lines
+    // in view about their middle and, if it is out of view, the current line in their middle.
+    Span exposedRows() const {
+        const int rows = rowCount();
+        const int count = std::min(rows, kExposedRows);
+        if (count == rows) {
+            return {0, count};
+        }
+        const ResultListView* list = view();
+        const QRect shown = list->viewport()->rect();
+        const QModelIndex top = list->indexAt(shown.topLeft());
+        const QModelIndex bottom = list->indexAt(QPoint(shown.left(), shown.bottom()));
+        const int topRow = top.isValid() ? top.row() : 0;
+        const int bottomRow = bottom.isValid() ? bottom.row() : std::min(rows - 1, topRow);
+        int first = topRow - (count - (bottomRow - topRow + 1)) / 2;
+        const QModelIndex current = list->currentIndex();
+        if (current.isValid() && (current.row() < first || current.row() >= first + count)) {
+            first = current.row() - count / 2;
+        }
+        return {std::clamp(first, 0, rows - count), count};
+    }
+
+    void announceDescription() {
+        lastCountChange_ = std::chrono::steady_clock::now();
+        countChangePending_ = false;
+        QAccessibleEvent changed(view(), QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+
+    // The count of a long list changed: told now if the last telling is long enough ago, else
+    // once that time has come (the listing hands the toolkit its timers with its events).
+    void announceCountSoon() {
+        if (countChangePending_) {
+            return;
+        }
+        const auto since = std::chrono::steady_clock::now() - lastCountChange_;
+        if (since >= kCountChangeInterval) {
+            announceDescription();
+            return;
+        }
+        countChangePending_ = true;
+        const auto wait =
+            std::chrono::duration_cast<std::chrono::milliseconds>(kCountChangeInterval - since);
+        QTimer::singleShot(wait, view(), [this] {
+            if (countChangePending_) {
+                announceDescription();
+            }
+        });
+    }
 
     const ResultListView* view() const { return static_cast<const ResultListView*>(widget()); }
     ResultListView* view() { return static_cast<ResultListView*>(widget()); }
@@ -351,6 +441,8 @@ class ResultListAccessible : public QAccessibleWidget, public QAccessibleTableIn
     mutable QHash<int, QAccessible::Id> lines_;
     // The rows when the model last changed, for what a reset took away.
     int rows_;
+    std::chrono::steady_clock::time_point lastCountChange_;
+    bool countChangePending_ = false;
 };
 
 }  // namespace
