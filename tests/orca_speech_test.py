@@ -9,10 +9,12 @@ Orca would, and reads what Orca sends to speech, step by step, from its debug lo
 
 Orca runs in a PID namespace of its own (unshare), where it sees no other Orca: it would refuse
 to start beside one, and its --replace would end every process named orca on the machine. Its
-HOME is private; there, ~/.asoundrc sends sound nowhere (speech-dispatcher, which Orca starts,
-stops answering after a few utterances when it has no audio device, and Orca then freezes).
-Everything is stopped by PID: the namespace's first process, whose end takes the namespace's
-other processes (speech-dispatcher among them) with it.
+HOME is private; there tests/orca_launcher.py sets up and starts the speech-dispatcher it speaks
+through. Orca logs every key it is given, so a key that leaves its log unchanged for a few
+seconds means that Orca is stuck (on a blocked speech path, say): the test then stops at once,
+saying whether speech-dispatcher still answers. Everything is stopped by PID: the namespace's
+first process, whose end takes the namespace's other processes (speech-dispatcher among them)
+with it.
 
 Without Orca the test is skipped; tests/atspi_list_test.py reads the same tree through pyatspi.
 """
@@ -29,6 +31,7 @@ import time
 import unittest
 
 import atspi_list_test as session  # noqa: E402
+import orca_launcher  # noqa: E402
 
 PROGRAM = None
 ORCA = "/usr/bin/orca"
@@ -44,8 +47,6 @@ class Orca:
 
     def __init__(self):
         self.home = tempfile.mkdtemp(prefix="orca-home-")
-        with open(os.path.join(self.home, ".asoundrc"), "w") as asoundrc:
-            asoundrc.write("pcm.!default { type null }\n")
         self.log = os.path.join(self.home, "orca-debug.log")
         env = dict(os.environ, HOME=self.home, LANG="C.UTF-8", LC_ALL="C.UTF-8")
         # As for the program: the bus is found through the session bus.
@@ -69,6 +70,26 @@ class Orca:
         if self.process.poll() is not None:
             raise AssertionError("Orca ended:\n" + self.tail())
         return True
+
+    def log_size(self):
+        try:
+            return os.path.getsize(self.log)
+        except OSError:
+            return 0
+
+    def answers(self, since, seconds=5):
+        """Fails at once, naming the cause, if Orca has written nothing since the log had `since`
+        bytes (keys pressed then) for `seconds`."""
+        deadline = time.monotonic() + seconds
+        while self._running() and self.log_size() <= since:
+            if time.monotonic() > deadline:
+                speech = ("speech-dispatcher still answers" if orca_launcher.speech_answers(
+                    self.home, 3) else "speech-dispatcher does not answer either")
+                raise AssertionError(
+                    "Orca stopped answering: nothing in its log for %d s after a key; %s.\n"
+                    "speech-dispatcher's log ends:\n%s\nOrca's output ends:\n%s" % (
+                        seconds, speech, orca_launcher.speech_log(self.home), self.tail()))
+            time.sleep(0.1)
 
     def tail(self):
         self.output.flush()
@@ -131,7 +152,9 @@ class OrcaSpeaks(unittest.TestCase):
     def says(self, step, expected, *keys):
         """Presses the keys, then expects Orca to say exactly `expected` and nothing after."""
         for key in keys:
+            since = self.orca.log_size()
             session.xdotool("key", key)
+            self.orca.answers(since)
             time.sleep(0.3)
         deadline = time.monotonic() + 10
         while True:

@@ -54,8 +54,9 @@ WINDOW_TEST_PACKAGES+=(dbus-bin at-spi2-core python3-pyatspi xdotool)
 WINDOW_TEST_PACKAGES+=(xclip adwaita-qt6 weston xwayland qt6-wayland imagemagick)
 
 # What a screen reader says of the window: Orca, and speech-dispatcher, which it speaks through
-# (the tests send the sound nowhere).
-WINDOW_TEST_PACKAGES+=(orca speech-dispatcher)
+# with its espeak-ng module (the tests send the sound nowhere); espeak-ng itself shows how the
+# voice reads a text.
+WINDOW_TEST_PACKAGES+=(orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng)
 
 # The benchmarks (./benchmark), which the test build also compiles for the lint.
 BENCH_PACKAGES=(libbenchmark-dev)
