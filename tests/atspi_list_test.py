@@ -289,16 +289,17 @@ class ListOnTheBus(unittest.TestCase):
             self.assertEqual(self.focused[-1], (pyatspi.ROLE_LIST_ITEM, "19"), entry)
             self.assertNotIn((pyatspi.ROLE_PUSH_BUTTON, "معالجة"), self.focused, entry)
 
-    def test_a_long_list_has_few_children_and_its_count_as_description(self):
+    def test_a_long_list_has_few_children_and_its_count_in_its_name(self):
         """[0, 10^8], 5,761,455 lines: a screen reader that walks the list's children, as Orca
-        does to count them, meets a few dozen lines around the view, whose indexes and rows
-        agree; the count is the list's description; the current line, moved to the end, is one
-        of the children, and the first line then none."""
+        does to count its items, meets a few dozen lines around the view, cells of its table
+        whose indexes and rows agree, and no list item to miscount; the count follows the list's
+        name; the current line, moved to the end, is one of the children, and the first line
+        then none."""
         program = self.program
         self.notices.clear()
         program.process_range("0", "100000000", 5761455, timeout=180)
         wait_until("the count told", lambda: self.notices or None, 10)
-        self.assertEqual(program.list.description, self.notices[-1])
+        self.assertEqual(program.list.name, LIST_NAME + " " + self.notices[-1])
         began = time.monotonic()
         children = program.children()
         print("walked the %d children of 5761455 lines in %.3f s"
@@ -308,7 +309,7 @@ class ListOnTheBus(unittest.TestCase):
         self.assertEqual([child.name for child in children], primes(0, 1000)[:len(children)])
         for index, child in enumerate(children):
             self.assertEqual((child.getRole(), child.getIndexInParent()),
-                             (pyatspi.ROLE_LIST_ITEM, index))
+                             (pyatspi.ROLE_TABLE_CELL, index))
 
         program.click(children[0])
         wait_until("the first line focused",
@@ -316,7 +317,7 @@ class ListOnTheBus(unittest.TestCase):
         self.focused.clear()
         xdotool("key", "End")
         wait_until("the last line focused",
-                   lambda: self.focused[-1:] == [(pyatspi.ROLE_LIST_ITEM, "99999989")] or None, 5)
+                   lambda: self.focused[-1:] == [(pyatspi.ROLE_TABLE_CELL, "99999989")] or None, 5)
         count = program.list.childCount
         last = program.list.getChildAtIndex(count - 1)
         self.assertEqual(last.name, "99999989")

@@ -321,14 +321,18 @@ class AccessibleList : public testing::Test {
 };
 
 // Ten million lines: the list's children are a few dozen lines around its view and its current
-// line, wherever the list is scrolled to; every line is a cell of the table, its object made on
-// request and kept, the same object for the same line; the count is the list's description.
+// line, wherever the list is scrolled to, each a cell of the table (a reader counting list items
+// finds none to miscount); every line is a cell of the table, its object made on request and
+// kept, the same object for the same line; the count follows the list's name.
 TEST_F(AccessibleList, TenMillionLinesShowTheLinesAroundTheViewAsChildren) {
     constexpr int kLines = 10'000'000;
     Fill(kLines);
     view_.setFocus();
     EXPECT_EQ(list_->role(), QAccessible::List);
-    EXPECT_EQ(list_->text(QAccessible::Description), LinesFoundNotice::text(kLines));
+    view_.setAccessibleName(QStringLiteral("الأعداد:"));
+    EXPECT_EQ(list_->text(QAccessible::Name),
+              QStringLiteral("الأعداد: ") + LinesFoundNotice::text(kLines));
+    EXPECT_EQ(list_->text(QAccessible::Description), QString());
     QAccessibleTableInterface* table = list_->tableInterface();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->rowCount(), kLines);
@@ -364,7 +368,7 @@ TEST_F(AccessibleList, TenMillionLinesShowTheLinesAroundTheViewAsChildren) {
             QAccessibleInterface* line = list_->child(index);
             ASSERT_NE(line, nullptr) << index;
             const int row = first + index;
-            EXPECT_EQ(line->role(), QAccessible::ListItem);
+            EXPECT_EQ(line->role(), QAccessible::Cell);
             EXPECT_EQ(line->text(QAccessible::Name), QString::number(2LL * row + 1));
             EXPECT_EQ(table->cellAt(row, 0), line);
             EXPECT_EQ(list_->indexOfChild(line), index);
@@ -396,22 +400,26 @@ TEST_F(AccessibleList, TenMillionLinesShowTheLinesAroundTheViewAsChildren) {
     EXPECT_EQ(table->cellAt(0, 1), nullptr);
 }
 
-// A list of a few dozen lines has every line as a child, and no count as its description (the
-// screen reader counts its children).
+// A list of a few dozen lines has every line as a child, a list item, and its name alone (a
+// screen reader counts the items); one line more, and it is a long list.
 TEST_F(AccessibleList, ShortListHasAllItsLinesAsChildren) {
+    view_.setAccessibleName(QStringLiteral("الأعداد:"));
     for (const int lines : {1, 25, 64}) {
         SCOPED_TRACE(lines);
         model_.clear();
         Fill(lines);
         ASSERT_EQ(list_->childCount(), lines);
-        EXPECT_EQ(list_->child(lines - 1)->text(QAccessible::Name),
-                  QString::number(2LL * (lines - 1) + 1));
-        EXPECT_EQ(list_->indexOfChild(list_->child(lines - 1)), lines - 1);
-        EXPECT_EQ(list_->text(QAccessible::Description), QString());
+        QAccessibleInterface* last = list_->child(lines - 1);
+        EXPECT_EQ(last->text(QAccessible::Name), QString::number(2LL * (lines - 1) + 1));
+        EXPECT_EQ(last->role(), QAccessible::ListItem);
+        EXPECT_EQ(list_->indexOfChild(last), lines - 1);
+        EXPECT_EQ(list_->text(QAccessible::Name), QStringLiteral("الأعداد:"));
     }
     Fill(1);
     EXPECT_LT(list_->childCount(), 65);
-    EXPECT_EQ(list_->text(QAccessible::Description), LinesFoundNotice::text(65));
+    EXPECT_EQ(list_->child(0)->role(), QAccessible::Cell);
+    EXPECT_EQ(list_->text(QAccessible::Name),
+              QStringLiteral("الأعداد: ") + LinesFoundNotice::text(65));
 }
 
 // A line's object reads its row as it is now: after the list was emptied and filled anew,

@@ -22,8 +22,8 @@ namespace {
 constexpr int kExposedRows = 64;
 
 // The least time between two announcements of a long list's changed count: while a listing
-// grows the list, its description changes with every showing of the lines, and a screen reader
-// is told of it at this pace, the last change always told.
+// grows the list, its name (which carries the count) changes with every showing of the lines,
+// and a screen reader is told of it at this pace, the last change always told.
 constexpr std::chrono::milliseconds kCountChangeInterval{2000};
 
 // One line of the list: a list item named by the line's digits, and a cell of the one-column
@@ -78,7 +78,13 @@ class ResultLineAccessible : public QAccessibleInterface, public QAccessibleTabl
         return {view_->viewport()->mapToGlobal(inViewport.topLeft()), inViewport.size()};
     }
 
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    // A list item, as long as the list has every line as a child; a cell of its one-column table
+    // when it has only the lines around its view (see ResultListAccessible::text).
+    QAccessible::Role role() const override {
+        return isValid() && view_->model()->rowCount(view_->rootIndex()) > kExposedRows
+                   ? QAccessible::Cell
+                   : QAccessible::ListItem;
+    }
 
     // As Qt's own list views report their items: selectable and focusable, selected when the
     // selection holds the line, focused when it is the current line, invisible when scrolled
@@ -169,17 +175,22 @@ class ResultListAccessible : public QAccessibleWidget, public QAccessibleTableIn
     }
 
     // An empty list says so: a screen reader reads a list's lines, or its count, and an empty
-    // one has neither. A list longer than its children tells its count here, since a reader
-    // that counts the children would find only the lines around the view.
+    // one has neither.
+    //
+    // A list longer than its children says its count after its name. A screen reader counts
+    // a list's items among its children (Orca 43 says "List with N items" from them, and reads
+    // no set size that Qt 6.4 could give), and would count only the lines around the view; so
+    // the lines of a long list are the cells of its table rather than list items, which such a
+    // reader does not count, and the name, which it reads on entering, carries the count.
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Description && view()->accessibleDescription().isEmpty()) {
-            const int rows = rowCount();
-            if (rows == 0) {
-                return emptyText();
-            }
-            if (rows > kExposedRows) {
-                return LinesFoundNotice::text(rows);
-            }
+        if (t == QAccessible::Description && rowCount() == 0 &&
+            view()->accessibleDescription().isEmpty()) {
+            return emptyText();
+        }
+        if (t == QAccessible::Name && rowCount() > kExposedRows) {
+            const QString name = QAccessibleWidget::text(t);
+            const QString count = LinesFoundNotice::text(rowCount());
+            return name.isEmpty() ? count : name + QLatin1Char(' ') + count;
         }
         return QAccessibleWidget::text(t);
     }
@@ -290,8 +301,12 @@ class ResultListAccessible : public QAccessibleWidget, public QAccessibleTableIn
     void modelChange(QAccessibleTableModelChangeEvent* event) override {
         const int before = rows_;
         rows_ = rowCount();
-        if ((before == 0) != (rows_ == 0) || (before <= kExposedRows) != (rows_ <= kExposedRows)) {
-            announceDescription();
+        if ((before == 0) != (rows_ == 0)) {
+            QAccessibleEvent changed(view(), QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&changed);
+        }
+        if ((before <= kExposedRows) != (rows_ <= kExposedRows)) {
+            announceName();
         } else if (rows_ > kExposedRows && before != rows_) {
             announceCountSoon();
         }
@@ -356,10 +371,10 @@ class ResultListAccessible : public QAccessibleWidget, public QAccessibleTableIn
         return {std::clamp(first, 0, rows - count), count};
     }
 
-    void announceDescription() {
+    void announceName() {
         lastCountChange_ = std::chrono::steady_clock::now();
         countChangePending_ = false;
-        QAccessibleEvent changed(view(), QAccessible::DescriptionChanged);
+        QAccessibleEvent changed(view(), QAccessible::NameChanged);
         QAccessible::updateAccessibility(&changed);
     }
 
@@ -371,7 +386,7 @@ class ResultListAccessible : public QAccessibleWidget, public QAccessibleTableIn
         }
         const auto since = std::chrono::steady_clock::now() - lastCountChange_;
         if (since >= kCountChangeInterval) {
-            announceDescription();
+            announceName();
             return;
         }
         countChangePending_ = true;
@@ -379,7 +394,7 @@ class ResultListAccessible : public QAccessibleWidget, public QAccessibleTableIn
             std::chrono::duration_cast<std::chrono::milliseconds>(kCountChangeInterval - since);
         QTimer::singleShot(wait, view(), [this] {
             if (countChangePending_) {
-                announceDescription();
+                announceName();
             }
         });
     }
