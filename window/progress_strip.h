@@ -12,8 +12,10 @@
 // What a screen reader is told changes at a slower pace than what is drawn: the bar and its text
 // are drawn at every showing, and its accessible value and name follow at most once a
 // kTellInterval. Each change of them is an event that a screen reader queues and handles in
-// turn, and five a second through a listing of minutes are more than it keeps up with; read on
-// demand, they are never older than that interval.
+// turn, and while work runs each of its calls back waits for the work's next handling of events:
+// Orca 43 took about 0.8 s for one such event of the strip, so that one a second already filled
+// its queue (past 50 it drops what does not come from the focus, the count at the listing's end
+// among them). Read on demand, they are never older than that interval.
 #pragma once
 
 #include <chrono>
@@ -30,7 +32,7 @@ class ProgressStrip : public QProgressBar {
     static constexpr int kBarHeight = 3;
 
     // The least time between two changes of what assistive technology reads of the strip.
-    static constexpr std::chrono::milliseconds kTellInterval{1000};
+    static constexpr std::chrono::milliseconds kTellInterval{5000};
 
     explicit ProgressStrip(QWidget* parent = nullptr);
 

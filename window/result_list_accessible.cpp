@@ -24,7 +24,7 @@ constexpr int kExposedRows = 64;
 // The least time between two announcements of a long list's changed count: while a listing
 // grows the list, its name (which carries the count) changes with every showing of the lines,
 // and a screen reader is told of it at this pace, the last change always told.
-constexpr std::chrono::milliseconds kCountChangeInterval{2000};
+constexpr std::chrono::milliseconds kCountChangeInterval{5000};
 
 // One line of the list: a list item named by the line's digits, and a cell of the one-column
 // table. It holds its view and its row, nothing else; it is made when a client first asks for
