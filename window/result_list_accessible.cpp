@@ -168,10 +168,10 @@ class ResultListAccessible : public QAccessibleWidget, public QAccessibleTableIn
         return QAccessibleWidget::interface_cast(type);
     }
 
-    int childCount() const override { return exposedRows().count; }
+    int childCount() const override { return exposedRows().count_; }
     QAccessibleInterface* child(int index) const override {
         const Span exposed = exposedRows();
-        return index >= 0 && index < exposed.count ? line(exposed.first + index) : nullptr;
+        return index >= 0 && index < exposed.count_ ? line(exposed.first_ + index) : nullptr;
     }
 
     // An empty list says so: a screen reader reads a list's lines, or its count, and an empty
@@ -203,8 +203,8 @@ class ResultListAccessible : public QAccessibleWidget, public QAccessibleTableIn
             return -1;
         }
         const Span exposed = exposedRows();
-        const int index = line->row() - exposed.first;
-        return index >= 0 && index < exposed.count ? index : -1;
+        const int index = line->row() - exposed.first_;
+        return index >= 0 && index < exposed.count_ ? index : -1;
     }
 
     QAccessibleInterface* childAt(int x, int y) const override {
@@ -341,10 +341,10 @@ class ResultListAccessible : public QAccessibleWidget, public QAccessibleTableIn
     }
 
   private:
-    // The lines that are children: `count` lines from row `first`.
+    // The lines that are children: `count_` lines from row `first_`.
     struct Span {
-        int first = 0;
-        int count = 0;
+        int first_ = 0;
+        int count_ = 0;
     };
 
     static QString emptyText() { return QStringLiteral("فارغة"); }
