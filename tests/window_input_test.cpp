@@ -35,6 +35,7 @@
 #include "tests/window_fixture.h"
 #include "window/entry_box.h"
 #include "window/frm.h"
+#include "window/input_hold.h"
 #include "window/result_list_model.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -563,6 +564,93 @@ TEST_F(Window, LongListingShowsTheBusyCursorAndTheLinesFoundSoFar) {
         }
     }
     EXPECT_FALSE(after.copy(rows) == before.copy(rows));
+}
+
+// --- Input held off during work ----------------------------------------------------------------
+
+// Counts the presses of `key` that the window system delivers to a window, as the screen reader's
+// bridge takes them: an application event filter that sees them at the window.
+class WindowKeyWatcher : public QObject {
+  public:
+    explicit WindowKeyWatcher(Qt::Key key) : key_(key) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~WindowKeyWatcher() override { QCoreApplication::instance()->removeEventFilter(this); }
+    WindowKeyWatcher(const WindowKeyWatcher&) = delete;
+    WindowKeyWatcher& operator=(const WindowKeyWatcher&) = delete;
+
+    int presses = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && event->spontaneous() && watched->isWindowType() &&
+            static_cast<QKeyEvent*>(event)->key() == key_) {
+            ++presses;
+        }
+        return false;
+    }
+
+  private:
+    Qt::Key key_;
+};
+
+// Each key through the window system, with the hold on and the list browsable: whether it beeps
+// (counted as dropped), whether it asks for a stop, whether it reaches the focus widget; and that
+// the application's other filters, older and newer than the hold, see every key at the window.
+TEST_F(Window, HoldDropsKeysButEscapeModifiersAndTheListsNavigation) {
+    struct Case {
+        const char* what;
+        bool in_list;  // the focus in List1, else in Text1
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int dropped;
+        int stops;
+        int current_row;  // List1's current line afterwards; it is the third line before
+    };
+    const Case cases[] = {
+        {"Shift alone", true, Qt::Key_Shift, Qt::NoModifier, 0, 0, 2},
+        {"Ctrl alone", true, Qt::Key_Control, Qt::NoModifier, 0, 0, 2},
+        {"Alt alone", false, Qt::Key_Alt, Qt::NoModifier, 0, 0, 2},
+        {"Meta alone", false, Qt::Key_Meta, Qt::NoModifier, 0, 0, 2},
+        {"a letter in a box", false, Qt::Key_A, Qt::NoModifier, 1, 0, 2},
+        {"Down in a box", false, Qt::Key_Down, Qt::NoModifier, 1, 0, 2},
+        {"Down in the list", true, Qt::Key_Down, Qt::NoModifier, 0, 0, 3},
+        {"End in the list", true, Qt::Key_End, Qt::NoModifier, 0, 0, 5},
+        {"Shift+Up in the list", true, Qt::Key_Up, Qt::ShiftModifier, 1, 0, 2},
+        {"Tab in the list", true, Qt::Key_Tab, Qt::NoModifier, 1, 0, 2},
+        {"Shift+F10 in the list", true, Qt::Key_F10, Qt::ShiftModifier, 1, 0, 2},
+        {"Ctrl+C in the list", true, Qt::Key_C, Qt::ControlModifier, 1, 0, 2},
+        {"Escape", false, Qt::Key_Escape, Qt::NoModifier, 0, 1, 2},
+        {"Shift+Escape", false, Qt::Key_Escape, Qt::ShiftModifier, 1, 0, 2},
+    };
+    Type(Start(), QStringLiteral("10"));
+    Type(End(), QStringLiteral("30"));
+    Click();
+    ASSERT_EQ(Lines(), kTenToThirtyLines);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        List()->setCurrentIndex(List()->model()->index(2, 0));
+        QWidget* focus = c.in_list ? static_cast<QWidget*>(List()) : Start();
+        focus->setFocus();
+        ASSERT_TRUE(focus->hasFocus());
+        const WindowKeyWatcher older(c.key);
+        int stops = 0;
+        {
+            InputHold hold(qobject_cast<QAbstractScrollArea*>(List()));
+            QObject::connect(&hold, &InputHold::stopRequested, [&stops] { ++stops; });
+            const WindowKeyWatcher newer(c.key);
+            QTest::keyClick(window_.windowHandle(), c.key, c.modifiers);
+            EXPECT_EQ(hold.dropped(), c.dropped);
+            EXPECT_EQ(newer.presses, 1);
+        }
+        EXPECT_EQ(older.presses, 1) << "a filter older than the hold saw the key at the window";
+        EXPECT_EQ(stops, c.stops);
+        EXPECT_EQ(List()->currentIndex().row(), c.current_row);
+        EXPECT_TRUE(focus->hasFocus());
+        EXPECT_EQ(Start()->text(), QStringLiteral("10"));
+        EXPECT_FALSE(window_.findChild<QMenu*>() != nullptr &&
+                     window_.findChild<QMenu*>()->isVisible());
+    }
 }
 
 // --- Closing right after a listing ------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "window/frm.h"
 
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -30,9 +31,14 @@
 
 namespace {
 
-// Thrown from inside a listing or a save once the window has been closed, and caught where the
-// work began: the listing's kernels and the saver hold nothing but what their destructors free.
+// Thrown from inside a listing or a save once the window has been closed or Escape pressed, and
+// caught where the work began: the listing's kernels and the saver hold nothing but what their
+// destructors free.
 struct WorkAbandoned {};
+struct WorkStopped {};
+
+// How long the strip tells that the work was stopped.
+constexpr std::chrono::milliseconds kStoppedNoteTime{4000};
 
 // Lengths of the form are in twips. 15 twips make one device-independent pixel (96 dpi), and
 // every length here divides exactly. Rectangles are never mirrored for right-to-left reading:
@@ -265,11 +271,16 @@ void frm::keepAnswering(bool listing, double share, std::size_t lines) {
     if (closeRequested_) {
         throw WorkAbandoned{};
     }
+    if (stopRequested_) {
+        throw WorkStopped{};
+    }
 }
 
-bool frm::runWork(const std::function<void()>& work) {
+frm::WorkEnd frm::runWork(bool listing, const std::function<void()>& work) {
     const BusyCursor busy;
-    const InputHold hold;
+    // During a listing the lines found so far can be looked through.
+    const InputHold hold(listing ? List1 : nullptr);
+    connect(&hold, &InputHold::stopRequested, this, [this] { stopRequested_ = true; });
     // Cleared however the work ends; an exception other than abandonment goes on up.
     struct Ending {
         frm& form_;
@@ -281,14 +292,18 @@ bool frm::runWork(const std::function<void()>& work) {
     };
     working_ = true;
     closeRequested_ = false;
+    stopRequested_ = false;
+    progress_->hideStopped();
     const Ending ending{*this};
     pace_.start();
     try {
         work();
     } catch (const WorkAbandoned&) {
-        return false;
+        return WorkEnd::Closed;
+    } catch (const WorkStopped&) {
+        return WorkEnd::Stopped;
     }
-    return true;
+    return WorkEnd::Finished;
 }
 
 void frm::closeEvent(QCloseEvent* event) {
@@ -307,12 +322,22 @@ void frm::Command1_Click() {
     }
     // The busy cursor for the whole command, the emptied list at once, then the progress and
     // the lines found so far at the listing's pace.
-    runWork([this] {
+    const WorkEnd end = runWork(true, [this] {
         runProcessCommand(*this);
         // The lines since the last showing; the event loop draws them once the command returns.
         results_->announceRows();
         LinesFoundNotice::announce(*List1);
     });
+    if (end == WorkEnd::Stopped) {
+        // The lines found up to Escape stay, to be looked through and saved.
+        results_->announceRows();
+        const std::size_t lines = results_->storedCount();
+        const QString told = lines == 0 ? QStringLiteral("أُوقفت المعالجة قبل أول عدد")
+                                        : QStringLiteral("أُوقفت المعالجة: %1")
+                                              .arg(LinesFoundNotice::text(static_cast<int>(lines)));
+        progress_->showStopped(told, kStoppedNoteTime);
+        LinesFoundNotice::tell(*List1, told);
+    }
 }
 
 void frm::saveLines(const QString& path) {
@@ -321,7 +346,7 @@ void frm::saveLines(const QString& path) {
     }
     const std::size_t total = results_->storedCount();
     QString failure;
-    const bool finished = runWork([this, &path, total, &failure] {
+    const WorkEnd end = runWork(false, [this, &path, total, &failure] {
         failure = ResultSaver::save(*results_, path, [this, total](std::size_t written) {
             if (pace_.steps(static_cast<int>(ResultSaver::kLinesPerBlock))) {
                 keepAnswering(false, static_cast<double>(written) / static_cast<double>(total),
@@ -329,7 +354,13 @@ void frm::saveLines(const QString& path) {
             }
         });
     });
-    if (finished && !failure.isEmpty()) {
+    if (end == WorkEnd::Stopped) {
+        // QSaveFile has dropped what it wrote: the file is as it was before.
+        const QString told = QStringLiteral("أُوقف الحفظ، ولم يتغير الملف");
+        progress_->showStopped(told, kStoppedNoteTime);
+        LinesFoundNotice::tell(*List1, told);
+    }
+    if (end == WorkEnd::Finished && !failure.isEmpty()) {
         // The path kept left to right inside the Arabic sentence (a bidi isolate), so that
         // its slashes stay where they are.
         QMessageBox::warning(this, QStringLiteral("حفظ الأعداد الأولية"),

@@ -28,7 +28,10 @@ class ResultListView;
 // choice) to their end, never two at once. Meanwhile the window hands the toolkit its events a
 // few dozen times a second, so that it repaints, answers the desktop's ping and screen readers,
 // and shows its progress; what a person types or clicks meanwhile is dropped with the toolkit's
-// beep (window/input_hold.h), and closing the window ends the work and the program.
+// beep (window/input_hold.h), and closing the window ends the work and the program. Escape
+// stops the work: a stopped listing keeps the lines found so far, a stopped save leaves the file
+// as it was; the strip tells which for a few seconds. During a listing the lines found so far
+// can be looked through with the wheel, the list's scroll bar and its navigation keys.
 class frm : public QWidget, public ProcessForm {
     Q_OBJECT
 
@@ -54,14 +57,17 @@ class frm : public QWidget, public ProcessForm {
     // in a message box that names the file and the reason.
     void saveLines(const QString& path);
 
-    // Runs a listing or a save: the busy cursor, input held off, the progress strip shown as the
-    // work goes and hidden at its end. False when the work was abandoned because the window was
-    // closed.
-    bool runWork(const std::function<void()>& work);
+    // How a listing or a save ended: run to its end, stopped by Escape, or abandoned because the
+    // window was closed.
+    enum class WorkEnd { Finished, Stopped, Closed };
+
+    // Runs a listing (`listing`) or a save: the busy cursor, input held off, the progress strip
+    // shown as the work goes and hidden at its end.
+    WorkEnd runWork(bool listing, const std::function<void()>& work);
 
     // During the work, when the pace says so: the progress (and for a listing the lines found so
-    // far) when due, then the window system's events. Throws to abandon the work once the window
-    // has been closed.
+    // far) when due, then the window system's events. Throws to end the work once the window has
+    // been closed or Escape pressed.
     void keepAnswering(bool listing, double share, std::size_t lines);
 
     // The share of the listed range done: up to the last line found.
@@ -85,6 +91,7 @@ class frm : public QWidget, public ProcessForm {
     prime::Range listed_{0, 1};
     bool working_ = false;
     bool closeRequested_ = false;
+    bool stopRequested_ = false;
     // Set at the end of the work when a screen reader pressed «معالجة» during it: the press
     // clicks the button a moment later (QAbstractButton::animateClick), and that click is the
     // press made during the work, which starts nothing.

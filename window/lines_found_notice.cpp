@@ -44,14 +44,20 @@ class NoticeAccessible : public QAccessibleInterface {
 
 void LinesFoundNotice::announce(QAbstractItemView& list) {
     const int lines = list.model() != nullptr ? list.model()->rowCount(list.rootIndex()) : 0;
-    if (lines == 0 || !QAccessible::isActive()) {
+    if (lines > 0) {
+        tell(list, text(lines));
+    }
+}
+
+void LinesFoundNotice::tell(QAbstractItemView& list, const QString& message) {
+    if (!QAccessible::isActive()) {
         return;
     }
     auto* notice = list.findChild<LinesFoundNotice*>(QString(), Qt::FindDirectChildrenOnly);
     if (notice == nullptr) {
         notice = new LinesFoundNotice(list);
     }
-    notice->show(text(lines));
+    notice->show(message);
 }
 
 QString LinesFoundNotice::text(int lines) {

@@ -19,6 +19,10 @@ class LinesFoundNotice : public QObject {
     // call and lives as long as the list.
     static void announce(QAbstractItemView& list);
 
+    // Tells `message` about the lines of `list` through the same notification (a listing or a
+    // save that was stopped).
+    static void tell(QAbstractItemView& list, const QString& message);
+
     // The count as the notice says it: Arabic-Indic digits, and the noun in the form that the
     // number takes in Arabic.
     static QString text(int lines);

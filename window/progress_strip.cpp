@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include <QFrame>
+#include <QLabel>
 #include <QPainter>
+#include <QTimer>
 
 namespace {
 
@@ -12,7 +14,8 @@ constexpr int kSteps = 1000;
 
 }  // namespace
 
-ProgressStrip::ProgressStrip(QWidget* parent) : QProgressBar(parent) {
+ProgressStrip::ProgressStrip(QWidget* parent)
+    : QProgressBar(parent), note_(new QLabel(parent)), noteTime_(new QTimer(this)) {
     setRange(0, kSteps);
     setValue(0);
     shown_ = 0;
@@ -22,6 +25,19 @@ ProgressStrip::ProgressStrip(QWidget* parent) : QProgressBar(parent) {
     // It paints every pixel of itself, so the list under it is not painted first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     hide();
+
+    // The strip's look without its bar: the list's colours, the rule above.
+    note_->setObjectName(QStringLiteral("WorkStopped"));
+    note_->setTextFormat(Qt::PlainText);
+    note_->setAlignment(Qt::AlignCenter);
+    note_->setFocusPolicy(Qt::NoFocus);
+    note_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    note_->setStyleSheet(
+        QStringLiteral("QLabel { background: palette(base); color: palette(text); "
+                       "border-top: 1px solid palette(mid); }"));
+    note_->hide();
+    noteTime_->setSingleShot(true);
+    connect(noteTime_, &QTimer::timeout, note_, &QWidget::hide);
 }
 
 void ProgressStrip::placeOver(const QWidget& list) {
@@ -30,6 +46,8 @@ void ProgressStrip::placeOver(const QWidget& list) {
     const QRect inside = list.geometry().adjusted(edge, edge, -edge, -edge);
     setGeometry(inside.left(), inside.bottom() + 1 - kHeight, inside.width(), kHeight);
     raise();
+    note_->setGeometry(geometry());
+    note_->raise();
 }
 
 void ProgressStrip::showProgress(double share, const QString& text) {
@@ -43,10 +61,24 @@ void ProgressStrip::showProgress(double share, const QString& text) {
         setAccessibleName(text);
         setValue(shown_);
     }
+    hideStopped();
     if (!isVisible()) {
         show();
     }
     repaint();
+}
+
+void ProgressStrip::showStopped(const QString& text, std::chrono::milliseconds time) {
+    hide();
+    note_->setText(text);
+    note_->show();
+    note_->raise();
+    noteTime_->start(time);
+}
+
+void ProgressStrip::hideStopped() {
+    noteTime_->stop();
+    note_->hide();
 }
 
 void ProgressStrip::paintEvent(QPaintEvent*) {

@@ -2,7 +2,8 @@
 // the result list, in the list's own colours, with the number of lines so far written on it and
 // under it a thin bar that fills from the right (the reading direction) as the work goes. It
 // shows only while the work runs; when the work ends it hides, and the list it covered is as it
-// would be without it.
+// would be without it. Work that was stopped is told in its place for a few seconds, by a note
+// that is no progress bar (the work is over) and lets clicks through to the list under it.
 //
 // A QProgressBar, so that a screen reader reads it as one: its value in thousandths of the work,
 // its name the text written on it, and the description that the window gives it. It draws itself
@@ -21,6 +22,9 @@
 #include <chrono>
 
 #include <QProgressBar>
+
+class QLabel;
+class QTimer;
 
 class ProgressStrip : public QProgressBar {
     Q_OBJECT
@@ -41,11 +45,20 @@ class ProgressStrip : public QProgressBar {
     void placeOver(const QWidget& list);
 
     // Shows `share` of the work done (0 to 1) and `text`, drawn at once; the window is sent
-    // what changed when the caller next hands the toolkit its events.
+    // what changed when the caller next hands the toolkit its events. Hides the stopped note.
     void showProgress(double share, const QString& text);
 
     // The share drawn now, in thousandths as value() is; value() is the share last told.
     int shownValue() const { return shown_; }
+
+    // Hides the strip and shows `text` in its place for `time`: the work has been stopped.
+    void showStopped(const QString& text, std::chrono::milliseconds time);
+
+    // Hides the note that showStopped() shows, before its time.
+    void hideStopped();
+
+    // The note that showStopped() shows, named "WorkStopped".
+    const QLabel& stoppedNote() const { return *note_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -53,4 +66,6 @@ class ProgressStrip : public QProgressBar {
   private:
     int shown_ = 0;
     std::chrono::steady_clock::time_point lastTold_;
+    QLabel* note_;
+    QTimer* noteTime_;
 };
