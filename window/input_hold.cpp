@@ -123,6 +123,10 @@ InputHold::InputHold(QAbstractScrollArea* browsable) : browsable_(browsable) {
 }
 
 InputHold::~InputHold() {
+    // The screen reader's bridge hands back a key it did not use by posting it: those already
+    // posted are dropped here, before the hold ends.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::KeyPress);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::KeyRelease);
     QCoreApplication::instance()->removeEventFilter(this);
 }
 
