@@ -7,12 +7,12 @@ Runs inside tests/atspi_session.sh, with Orca set up as tests/orca_speech_test.p
 namespace and HOME of its own, speech-dispatcher started by tests/orca_launcher.py), and reads
 Orca's debug log. A listing of [0, 4 * 10^8] (21,336,326 lines, most of a minute) sends Orca no
 more events than it keeps up with: its log never reports a flood (Orca 43 stops handling events
-that do not come from the focus once more than 50 wait, and the count told at the end would
-be one of them), and the count is spoken once, at the end. The list of those lines is entered,
-left and entered again, each time with its name, its count and its current line spoken at
-once (a reader that walked its children to count them would take hours). With Orca frozen
-(SIGSTOP), keys and the close box still reach the window: it goes on painting, and the close
-ends a listing at once.
+that do not come from the focus once more than 50 wait, and the count told at the end would be
+one of them), where-am-I is answered meanwhile, and the count is spoken once, at the end. The
+list of those lines is entered, left and entered again, each time with its name, its count and
+its current line spoken at once (a reader that walked its children to count them would take
+hours). With Orca frozen (SIGSTOP), keys and the close box still reach the window: it goes on
+painting, and the close ends a listing at once.
 
 Without Orca the test is skipped.
 """
@@ -126,6 +126,15 @@ class OrcaAtScale(unittest.TestCase):
         log_start = self.orca.log_size()
         began = time.monotonic()
         session.xdotool("key", "space")
+        # Orca's own keys reach it during the listing: where am I, on the button.
+        time.sleep(5)
+        asked = len(self.orca.speech())
+        session.xdotool("key", "KP_Enter")
+        answer, at = self.wait_heard("where am I during the listing",
+                                     lambda u: not u.endswith(" percent."), asked, 10)
+        self.assertEqual(answer, "معالجة push button.")
+        self.assertIsNone(self.program.process.poll())
+        self.assertNotEqual(self.program.list.queryTable().nRows, LONG_LINES, "still listing")
         told, _ = self.wait_heard("the count", lambda u: u.startswith("notification "), mark, 240)
         listing = time.monotonic() - began
         table = self.program.list.queryTable()
