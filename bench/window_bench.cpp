@@ -166,8 +166,9 @@ void PaintListViewport(benchmark::State& state) {
     state.counters["height"] = viewport->height();
 }
 
-// Ten million lines read as a screen reader reads them, through the list's accessible: its
-// child count, and lines picked at random (the text of each, mostly a new object each time).
+// Ten million lines read as a screen reader reads them, through the list's accessible: the row
+// count of its table, and lines picked at random among its cells (the text of each, mostly a new
+// object each time; a list this long has only the lines around its view as children).
 // Resident growth is per line, the lines' own four bytes included, with the accessible made
 // before the lines come.
 void AccessibleLines(benchmark::State& state) {
@@ -180,12 +181,13 @@ void AccessibleLines(benchmark::State& state) {
         const auto before = static_cast<double>(support::ResidentBytes());
         support::AppendOddLines(model, kAppendedLines, 1'000'000'001);
         QApplication::processEvents();
-        count = list->childCount();
+        QAccessibleTableInterface* table = list->tableInterface();
+        count = table->rowCount();
         bytes_per_line = (static_cast<double>(support::ResidentBytes()) - before) / kAppendedLines;
         QRandomGenerator random(7);
         for (auto _ : state) {
             const int row = static_cast<int>(random.bounded(static_cast<quint32>(count)));
-            benchmark::DoNotOptimize(list->child(row)->text(QAccessible::Name));
+            benchmark::DoNotOptimize(table->cellAt(row, 0)->text(QAccessible::Name));
         }
     }
     state.counters["lines"] = count;

@@ -148,15 +148,22 @@ class Program(LoggedProcess):
         content = box.queryText()
         wait_until("%r in the box" % text, lambda: content.getText(0, -1) == text, 5)
 
-    def process_range(self, start, end, lines):
+    def process_range(self, start, end, lines, timeout=20.0):
         """Types the range, clicks the button, and waits until the list holds that many lines."""
         self.type_into(self.start, start)
         self.type_into(self.end, end)
         self.click(self.button)
-        wait_until("%d lines" % lines, lambda: self.list.childCount == lines or None)
+        table = self.list.queryTable()
+        wait_until("%d lines" % lines, lambda: table.nRows == lines or None, timeout)
 
     def lines(self):
-        return [self.list.getChildAtIndex(i).name for i in range(self.list.childCount)]
+        """Every line, read as the rows of the list's table (its children are only the lines
+        around its view when it is long)."""
+        table = self.list.queryTable()
+        return [table.getAccessibleAt(row, 0).name for row in range(table.nRows)]
+
+    def children(self):
+        return [self.list.getChildAtIndex(i) for i in range(self.list.childCount)]
 
 
 class ListOnTheBus(unittest.TestCase):
@@ -234,8 +241,8 @@ class ListOnTheBus(unittest.TestCase):
         self.assertEqual(table.nRows, len(expected))
         self.assertEqual(table.getAccessibleAt(len(expected) - 1, 0).name, "104729")
         # A line scrolled out of view is there, but not showing.
-        self.assertNotIn(pyatspi.STATE_SHOWING, states(program.list.getChildAtIndex(9000)))
-        self.assertIn(pyatspi.STATE_SHOWING, states(program.list.getChildAtIndex(0)))
+        self.assertNotIn(pyatspi.STATE_SHOWING, states(table.getAccessibleAt(9000, 0)))
+        self.assertIn(pyatspi.STATE_SHOWING, states(table.getAccessibleAt(0, 0)))
 
     def test_rejected_range_empties_the_list_and_both_are_announced(self):
         program = self.program
@@ -283,6 +290,43 @@ class ListOnTheBus(unittest.TestCase):
             pump(1.0)
             self.assertEqual(self.focused[-1], (pyatspi.ROLE_LIST_ITEM, "19"), entry)
             self.assertNotIn((pyatspi.ROLE_PUSH_BUTTON, "معالجة"), self.focused, entry)
+
+    def test_a_long_list_has_few_children_and_its_count_in_its_name(self):
+        """[0, 10^8], 5,761,455 lines: a screen reader that walks the list's children, as Orca
+        does to count its items, meets a few dozen lines around the view, cells of its table
+        whose indexes and rows agree, and no list item to miscount; the count follows the list's
+        name; the current line, moved to the end, is one of the children, and the first line
+        then none."""
+        program = self.program
+        self.notices.clear()
+        program.process_range("0", "100000000", 5761455, timeout=180)
+        wait_until("the count told", lambda: self.notices or None, 10)
+        self.assertEqual(program.list.name, LIST_NAME + " " + self.notices[-1])
+        began = time.monotonic()
+        children = program.children()
+        print("walked the %d children of 5761455 lines in %.3f s"
+              % (len(children), time.monotonic() - began), flush=True)
+        self.assertGreaterEqual(len(children), 20)
+        self.assertLessEqual(len(children), 100)
+        self.assertEqual([child.name for child in children], primes(0, 1000)[:len(children)])
+        for index, child in enumerate(children):
+            self.assertEqual((child.getRole(), child.getIndexInParent()),
+                             (pyatspi.ROLE_TABLE_CELL, index))
+
+        program.click(children[0])
+        wait_until("the first line focused",
+                   lambda: pyatspi.STATE_FOCUSED in states(children[0]) or None, 5)
+        self.focused.clear()
+        xdotool("key", "End")
+        wait_until("the last line focused",
+                   lambda: self.focused[-1:] == [(pyatspi.ROLE_TABLE_CELL, "99999989")] or None, 5)
+        count = program.list.childCount
+        last = program.list.getChildAtIndex(count - 1)
+        self.assertEqual(last.name, "99999989")
+        self.assertIn(pyatspi.STATE_FOCUSED, states(last))
+        table = program.list.queryTable()
+        self.assertEqual(table.getAccessibleAt(5761454, 0).getIndexInParent(), count - 1)
+        self.assertEqual(table.getAccessibleAt(0, 0).getIndexInParent(), -1)
 
     def test_a_click_tells_its_count_in_a_notification(self):
         program = self.program

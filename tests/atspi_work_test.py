@@ -64,6 +64,8 @@ class WorkOnTheBus(unittest.TestCase):
             "the progress shown",
             lambda: find(program.window, lambda a: a.getRole() == pyatspi.ROLE_PROGRESS_BAR
                          and pyatspi.STATE_SHOWING in states(a)), 5)
+        # The strip tells its value and name at most every 5 s (window/progress_strip.h), so
+        # they are read over a little more than that.
         counts, values, times = [], [], []
         for _ in range(10):
             rows, took = timed(lambda: table.nRows)
@@ -75,7 +77,7 @@ class WorkOnTheBus(unittest.TestCase):
             name, took = timed(lambda: strip.name)
             times.append(took)
             self.assertTrue(name.startswith("الأعداد: "), name)
-            time.sleep(0.2)
+            time.sleep(0.6)
         print("AT-SPI calls during the listing: slowest %.1f ms, median %.1f ms; lines %d to %d"
               % (1000 * max(times), 1000 * sorted(times)[len(times) // 2], counts[0], counts[-1]),
               flush=True)

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -363,33 +364,106 @@ class AccessibleList : public testing::Test {
     QAccessibleInterface* list_ = nullptr;
 };
 
-// Ten million lines: counted and read one at a time, each line's object made on request and
-// kept, the same object for the same line, none beyond the last.
-TEST_F(AccessibleList, TenMillionLinesAreAListOfItemsMadeOnRequest) {
+// Ten million lines: the list's children are a few dozen lines around its view and its current
+// line, wherever the list is scrolled to, each a cell of the table (a reader counting list items
+// finds none to miscount); every line is a cell of the table, its object made on request and
+// kept, the same object for the same line; the count follows the list's name.
+TEST_F(AccessibleList, TenMillionLinesShowTheLinesAroundTheViewAsChildren) {
     constexpr int kLines = 10'000'000;
     Fill(kLines);
+    view_.setFocus();
     EXPECT_EQ(list_->role(), QAccessible::List);
-    EXPECT_EQ(list_->childCount(), kLines);
+    view_.setAccessibleName(QStringLiteral("الأعداد:"));
+    EXPECT_EQ(list_->text(QAccessible::Name),
+              QStringLiteral("الأعداد: ") + LinesFoundNotice::text(kLines));
+    EXPECT_EQ(list_->text(QAccessible::Description), QString());
     QAccessibleTableInterface* table = list_->tableInterface();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->rowCount(), kLines);
     EXPECT_EQ(table->columnCount(), 1);
 
-    for (const int row : {0, 1234567, kLines - 1}) {
-        QAccessibleInterface* line = list_->child(row);
-        ASSERT_NE(line, nullptr) << row;
-        EXPECT_EQ(line->role(), QAccessible::ListItem);
-        EXPECT_EQ(line->text(QAccessible::Name), QString::number(2LL * row + 1));
-        EXPECT_EQ(list_->child(row), line);
-        EXPECT_EQ(table->cellAt(row, 0), line);
-        EXPECT_EQ(list_->indexOfChild(line), row);
-        EXPECT_EQ(line->parent(), list_);
-        ASSERT_NE(line->tableCellInterface(), nullptr);
-        EXPECT_EQ(line->tableCellInterface()->rowIndex(), row);
+    // Where the view is (its top row) and the current line; -1 leaves either as it is.
+    struct Case {
+        const char* what;
+        int current;
+        int top;
+    };
+    const Case cases[] = {
+        {"at the start", -1, -1},
+        {"current line deep in the list", 1'234'567, -1},
+        {"current line the last", kLines - 1, -1},
+        {"scrolled far from the current line", 4'000'000, 9'000'000},
+        {"scrolled back to the current line", -1, 4'000'000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.current >= 0) {
+            view_.setCurrentIndex(model_.index(c.current, 0));
+        }
+        if (c.top >= 0) {
+            view_.verticalScrollBar()->setValue(c.top);
+        }
+        const int count = list_->childCount();
+        EXPECT_GE(count, 20);
+        EXPECT_LE(count, 100);
+        ASSERT_NE(list_->child(0), nullptr);
+        const int first = list_->child(0)->tableCellInterface()->rowIndex();
+        for (int index = 0; index < count; ++index) {
+            QAccessibleInterface* line = list_->child(index);
+            ASSERT_NE(line, nullptr) << index;
+            const int row = first + index;
+            EXPECT_EQ(line->role(), QAccessible::Cell);
+            EXPECT_EQ(line->text(QAccessible::Name), QString::number(2LL * row + 1));
+            EXPECT_EQ(table->cellAt(row, 0), line);
+            EXPECT_EQ(list_->indexOfChild(line), index);
+            EXPECT_EQ(line->parent(), list_);
+            EXPECT_EQ(line->tableCellInterface()->rowIndex(), row);
+        }
+        EXPECT_EQ(list_->child(count), nullptr);
+        EXPECT_EQ(list_->child(-1), nullptr);
+        // The current line is a child, and so are the lines in view when it is among them.
+        const int current = view_.currentIndex().row();
+        if (current >= 0) {
+            EXPECT_EQ(list_->indexOfChild(table->cellAt(current, 0)), current - first);
+        }
+        const int top = view_.indexAt(QPoint(0, 0)).row();
+        const int bottom = view_.indexAt(QPoint(0, view_.viewport()->height() - 1)).row();
+        if (current < 0 || (current >= top && current <= bottom)) {
+            EXPECT_LE(first, top);
+            EXPECT_GE(first + count - 1, bottom);
+        }
+        // A line away from the view is no child, yet a cell of the table.
+        const int away = first > kLines / 2 ? 0 : kLines - 1;
+        QAccessibleInterface* far = table->cellAt(away, 0);
+        ASSERT_NE(far, nullptr);
+        EXPECT_EQ(far->text(QAccessible::Name), QString::number(2LL * away + 1));
+        EXPECT_EQ(list_->indexOfChild(far), -1);
+        EXPECT_EQ(table->cellAt(away, 0), far);
     }
-    EXPECT_EQ(list_->child(kLines), nullptr);
-    EXPECT_EQ(list_->child(-1), nullptr);
+    EXPECT_EQ(table->cellAt(kLines, 0), nullptr);
     EXPECT_EQ(table->cellAt(0, 1), nullptr);
+}
+
+// A list of a few dozen lines has every line as a child, a list item, and its name alone (a
+// screen reader counts the items); one line more, and it is a long list.
+TEST_F(AccessibleList, ShortListHasAllItsLinesAsChildren) {
+    view_.setAccessibleName(QStringLiteral("الأعداد:"));
+    for (const int lines : {1, 25, 64}) {
+        SCOPED_TRACE(lines);
+        model_.clear();
+        Fill(lines);
+        ASSERT_EQ(list_->childCount(), lines);
+        QAccessibleInterface* last = list_->child(lines - 1);
+        EXPECT_EQ(last->text(QAccessible::Name), QString::number(2LL * (lines - 1) + 1));
+        EXPECT_EQ(last->role(), QAccessible::ListItem);
+        EXPECT_EQ(list_->indexOfChild(last), lines - 1);
+        EXPECT_EQ(list_->text(QAccessible::Name), QStringLiteral("الأعداد:"));
+    }
+    Fill(1);
+    EXPECT_LT(list_->childCount(), 65);
+    EXPECT_EQ(list_->child(0)->role(), QAccessible::Cell);
+    EXPECT_EQ(list_->text(QAccessible::Name),
+              QStringLiteral("الأعداد: ") + LinesFoundNotice::text(65));
 }
 
 // A line's object reads its row as it is now: after the list was emptied and filled anew,

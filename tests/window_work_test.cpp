@@ -140,8 +140,9 @@ class Work : public Window {
 };
 
 // What the window shows and answers while it lists: the strip with the share of the range done
-// and the lines found so far, growing, read by a screen reader as a progress bar; and after the
-// listing, nothing of it.
+// and the lines found so far, growing, read by a screen reader as a progress bar that follows it
+// at a slower pace (at most one change a told interval, never ahead of what is drawn); and after
+// the listing, nothing of it.
 TEST_F(Work, ListingShowsItsProgressWhileItRuns) {
     constexpr prime::Bound kEnd = 30'000'000;
     TypeRange(0, kEnd);
@@ -158,16 +159,19 @@ TEST_F(Work, ListingShowsItsProgressWhileItRuns) {
     QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(Strip());
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(strip->role(), QAccessible::ProgressBar);
+    const auto began = std::chrono::steady_clock::now();
     ClickAndDuring([&](int) {
-        seen.push_back({Strip()->isVisible(), Strip()->value(), Strip()->text(),
-                        strip->text(QAccessible::Name),
+        seen.push_back({Strip()->isVisible(), qobject_cast<ProgressStrip*>(Strip())->shownValue(),
+                        Strip()->text(), strip->text(QAccessible::Name),
                         strip->valueInterface()->currentValue().toDouble(), Model()->storedCount(),
                         Model()->lastStored().value()});
     });
     // The first telling comes right before the first showing of the progress; each later one
     // finds what the one before showed.
+    const auto took = std::chrono::steady_clock::now() - began;
     ASSERT_GE(seen.size(), 4U);
     EXPECT_FALSE(seen[0].shown);
+    std::size_t told = 0;
     for (std::size_t k = 1; k < seen.size(); ++k) {
         SCOPED_TRACE(k);
         const Seen& s = seen[k];
@@ -177,13 +181,22 @@ TEST_F(Work, ListingShowsItsProgressWhileItRuns) {
         if (k > 1) {
             EXPECT_GT(s.value, seen[k - 1].value) << "the share done grows";
         }
-        EXPECT_EQ(s.text, s.name) << "a screen reader reads what the strip shows";
-        EXPECT_EQ(s.accessible_value, s.value);
         EXPECT_TRUE(s.text.startsWith(QStringLiteral("الأعداد: "))) << s.text.toStdString();
         const qulonglong count = s.text.mid(9).toULongLong();
         EXPECT_GT(count, 0U);
         EXPECT_LE(count, s.stored);
+        // A screen reader reads a showing of the strip, this one or one before it.
+        EXPECT_TRUE(s.name.startsWith(QStringLiteral("الأعداد: "))) << s.name.toStdString();
+        EXPECT_LE(s.name.mid(9).toULongLong(), count);
+        EXPECT_LE(s.accessible_value, s.value);
+        EXPECT_GT(s.accessible_value, 0);
+        if (k > 1 && s.name != seen[k - 1].name) {
+            ++told;
+        }
     }
+    EXPECT_EQ(seen[1].name, seen[1].text) << "the first showing is told at once";
+    EXPECT_GT(seen.size(), 2 * (told + 1)) << "told at a slower pace than shown";
+    EXPECT_LE(told, 1 + took / ProgressStrip::kTellInterval) << "at most once an interval";
     EXPECT_FALSE(Strip()->isVisible());
     EXPECT_EQ(List()->verticalScrollBar()->value(), 0) << "the list at its first line";
     EXPECT_EQ(Model()->rowCount(), 1'857'859);  // the primes below 3 * 10^7

@@ -18,6 +18,7 @@ ProgressStrip::ProgressStrip(QWidget* parent)
     : QProgressBar(parent), note_(new QLabel(parent)), noteTime_(new QTimer(this)) {
     setRange(0, kSteps);
     setValue(0);
+    shown_ = 0;
     setAlignment(Qt::AlignCenter);
     setTextVisible(true);
     setFocusPolicy(Qt::NoFocus);
@@ -55,11 +56,16 @@ void ProgressStrip::placeOver(const QWidget& list) {
 }
 
 void ProgressStrip::showProgress(double share, const QString& text) {
-    const int value = static_cast<int>(std::lround(std::clamp(share, 0.0, 1.0) * kSteps));
+    shown_ = static_cast<int>(std::lround(std::clamp(share, 0.0, 1.0) * kSteps));
     setFormat(text);
-    // Qt's progress-bar accessible gives its value but not its text: the text is its name.
-    setAccessibleName(text);
-    setValue(value);
+    const auto now = std::chrono::steady_clock::now();
+    if (!isVisible() || now - lastTold_ >= kTellInterval) {
+        lastTold_ = now;
+        // Qt's progress-bar accessible gives its value but not its text: the text is its name.
+        // Each change of either is an event on the accessibility bus.
+        setAccessibleName(text);
+        setValue(shown_);
+    }
     hideStopped();
     if (!isVisible()) {
         show();
@@ -94,7 +100,7 @@ void ProgressStrip::paintEvent(QPaintEvent*) {
     track.setAlphaF(0.25F);
     painter.fillRect(bar, track);
     const int filled =
-        static_cast<int>(std::lround(static_cast<double>(bar.width()) * (value() - minimum()) /
+        static_cast<int>(std::lround(static_cast<double>(bar.width()) * (shown_ - minimum()) /
                                      std::max(1, maximum() - minimum())));
     // Filled from the start of the reading direction: the right end in a right-to-left window.
     const QRect done = isRightToLeft()

@@ -9,6 +9,14 @@
 // its name the text written on it, and the description that the window gives it. It draws itself
 // rather than through the style: styles draw a progress bar each their own way, some with the
 // text beside the bar or none at all, and none of them fits a strip this thin.
+//
+// What a screen reader is told changes at a slower pace than what is drawn: the bar and its text
+// are drawn at every showing, and its accessible value and name follow at most once a
+// kTellInterval. Each change of them is an event that a screen reader queues and handles in
+// turn, and while work runs each of its calls back waits for the work's next handling of events:
+// Orca 43 took about 0.8 s for one such event of the strip, so that one a second already filled
+// its queue (past 50 it drops what does not come from the focus, the count at the listing's end
+// among them). Read on demand, they are never older than that interval.
 #pragma once
 
 #include <chrono>
@@ -27,6 +35,9 @@ class ProgressStrip : public QProgressBar {
     static constexpr int kHeight = 16;
     static constexpr int kBarHeight = 3;
 
+    // The least time between two changes of what assistive technology reads of the strip.
+    static constexpr std::chrono::milliseconds kTellInterval{5000};
+
     explicit ProgressStrip(QWidget* parent = nullptr);
 
     // Lays the strip along the lower edge of `list`'s inside, over its last rows and the foot of
@@ -36,6 +47,9 @@ class ProgressStrip : public QProgressBar {
     // Shows `share` of the work done (0 to 1) and `text`, drawn at once; the window is sent
     // what changed when the caller next hands the toolkit its events. Hides the stopped note.
     void showProgress(double share, const QString& text);
+
+    // The share drawn now, in thousandths as value() is; value() is the share last told.
+    int shownValue() const { return shown_; }
 
     // Hides the strip and shows `text` in its place for `time`: the work has been stopped.
     void showStopped(const QString& text, std::chrono::milliseconds time);
@@ -50,6 +64,8 @@ class ProgressStrip : public QProgressBar {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    int shown_ = 0;
+    std::chrono::steady_clock::time_point lastTold_;
     QLabel* note_;
     QTimer* noteTime_;
 };

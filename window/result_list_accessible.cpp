@@ -1,13 +1,30 @@
 #include "window/result_list_accessible.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QItemSelectionModel>
 #include <QPointer>
+#include <QTimer>
 
+#include "window/lines_found_notice.h"
 #include "window/result_list_view.h"
 
 namespace {
+
+// The most lines the list has as children at once. A list this long or shorter has all its lines
+// as children; a longer one has the lines around its view (and its current line). A screen
+// reader walks a list's children one call at a time to count them (Orca 43 does so each time
+// the focus enters a list, at about 2,000 a second), so the children of a list of millions of
+// lines must stay few; every line stays reachable through the Table interface.
+constexpr int kExposedRows = 64;
+
+// The least time between two announcements of a long list's changed count: while a listing
+// grows the list, its name (which carries the count) changes with every showing of the lines,
+// and a screen reader is told of it at this pace, the last change always told.
+constexpr std::chrono::milliseconds kCountChangeInterval{5000};
 
 // One line of the list: a list item named by the line's digits, and a cell of the one-column
 // table. It holds its view and its row, nothing else; it is made when a client first asks for
@@ -61,7 +78,13 @@ class ResultLineAccessible : public QAccessibleInterface, public QAccessibleTabl
         return {view_->viewport()->mapToGlobal(inViewport.topLeft()), inViewport.size()};
     }
 
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    // A list item, as long as the list has every line as a child; a cell of its one-column table
+    // when it has only the lines around its view (see ResultListAccessible::text).
+    QAccessible::Role role() const override {
+        return isValid() && view_->model()->rowCount(view_->rootIndex()) > kExposedRows
+                   ? QAccessible::Cell
+                   : QAccessible::ListItem;
+    }
 
     // As Qt's own list views report their items: selectable and focusable, selected when the
     // selection holds the line, focused when it is the current line, invisible when scrolled
@@ -145,25 +168,43 @@ class ResultListAccessible : public QAccessibleWidget, public QAccessibleTableIn
         return QAccessibleWidget::interface_cast(type);
     }
 
-    int childCount() const override { return rowCount(); }
-    QAccessibleInterface* child(int index) const override { return line(index); }
+    int childCount() const override { return exposedRows().count_; }
+    QAccessibleInterface* child(int index) const override {
+        const Span exposed = exposedRows();
+        return index >= 0 && index < exposed.count_ ? line(exposed.first_ + index) : nullptr;
+    }
 
     // An empty list says so: a screen reader reads a list's lines, or its count, and an empty
     // one has neither.
+    //
+    // A list longer than its children says its count after its name. A screen reader counts
+    // a list's items among its children (Orca 43 says "List with N items" from them, and reads
+    // no set size that Qt 6.4 could give), and would count only the lines around the view; so
+    // the lines of a long list are the cells of its table rather than list items, which such a
+    // reader does not count, and the name, which it reads on entering, carries the count.
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Description && rowCount() == 0 &&
             view()->accessibleDescription().isEmpty()) {
             return emptyText();
         }
+        if (t == QAccessible::Name && rowCount() > kExposedRows) {
+            const QString name = QAccessibleWidget::text(t);
+            const QString count = LinesFoundNotice::text(rowCount());
+            return name.isEmpty() ? count : name + QLatin1Char(' ') + count;
+        }
         return QAccessibleWidget::text(t);
     }
 
+    // A line's index among the children: its place among the lines around the view, -1 for a
+    // line outside them (still a cell of the table).
     int indexOfChild(const QAccessibleInterface* child) const override {
         const auto* line = dynamic_cast<const ResultLineAccessible*>(child);
-        if (line == nullptr || line->view() != view() || line->row() >= rowCount()) {
+        if (line == nullptr || line->view() != view()) {
             return -1;
         }
-        return line->row();
+        const Span exposed = exposedRows();
+        const int index = line->row() - exposed.first_;
+        return index >= 0 && index < exposed.count_ ? index : -1;
     }
 
     QAccessibleInterface* childAt(int x, int y) const override {
@@ -264,6 +305,11 @@ class ResultListAccessible : public QAccessibleWidget, public QAccessibleTableIn
             QAccessibleEvent changed(view(), QAccessible::DescriptionChanged);
             QAccessible::updateAccessibility(&changed);
         }
+        if ((before <= kExposedRows) != (rows_ <= kExposedRows)) {
+            announceName();
+        } else if (rows_ > kExposedRows && before != rows_) {
+            announceCountSoon();
+        }
         switch (event->modelChangeType()) {
             case QAccessibleTableModelChangeEvent::ModelReset:
                 releaseLines(0);
@@ -276,7 +322,10 @@ class ResultListAccessible : public QAccessibleWidget, public QAccessibleTableIn
                 break;
             case QAccessibleTableModelChangeEvent::RowsInserted:
                 releaseLines(event->firstRow());
-                announceAdded(event->firstRow());
+                // Lines added beyond the children change nothing a client walks.
+                if (event->firstRow() < kExposedRows) {
+                    announceAdded(event->firstRow());
+                }
                 break;
             case QAccessibleTableModelChangeEvent::RowsRemoved:
                 releaseLines(event->firstRow());
@@ -292,7 +341,63 @@ class ResultListAccessible : public QAccessibleWidget, public QAccessibleTableIn
     }
 
   private:
+    // The lines that are children: `count_` lines from row `first_`.
+    struct Span {
+        int first_ = 0;
+        int count_ = 0;
+    };
+
     static QString emptyText() { return QStringLiteral("فارغة"); }
+
+    // All lines while they are kExposedRows or fewer; else kExposedRows of them, with the lines
+    // in view about their middle and, if it is out of view, the current line in their middle.
+    Span exposedRows() const {
+        const int rows = rowCount();
+        const int count = std::min(rows, kExposedRows);
+        if (count == rows) {
+            return {0, count};
+        }
+        const ResultListView* list = view();
+        const QRect shown = list->viewport()->rect();
+        const QModelIndex top = list->indexAt(shown.topLeft());
+        const QModelIndex bottom = list->indexAt(QPoint(shown.left(), shown.bottom()));
+        const int topRow = top.isValid() ? top.row() : 0;
+        const int bottomRow = bottom.isValid() ? bottom.row() : std::min(rows - 1, topRow);
+        int first = topRow - (count - (bottomRow - topRow + 1)) / 2;
+        const QModelIndex current = list->currentIndex();
+        if (current.isValid() && (current.row() < first || current.row() >= first + count)) {
+            first = current.row() - count / 2;
+        }
+        return {std::clamp(first, 0, rows - count), count};
+    }
+
+    void announceName() {
+        lastCountChange_ = std::chrono::steady_clock::now();
+        countChangePending_ = false;
+        QAccessibleEvent changed(view(), QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+
+    // The count of a long list changed: told now if the last telling is long enough ago, else
+    // once that time has come (the listing hands the toolkit its timers with its events).
+    void announceCountSoon() {
+        if (countChangePending_) {
+            return;
+        }
+        const auto since = std::chrono::steady_clock::now() - lastCountChange_;
+        if (since >= kCountChangeInterval) {
+            announceName();
+            return;
+        }
+        countChangePending_ = true;
+        const auto wait =
+            std::chrono::duration_cast<std::chrono::milliseconds>(kCountChangeInterval - since);
+        QTimer::singleShot(wait, view(), [this] {
+            if (countChangePending_) {
+                announceName();
+            }
+        });
+    }
 
     const ResultListView* view() const { return static_cast<const ResultListView*>(widget()); }
     ResultListView* view() { return static_cast<ResultListView*>(widget()); }
@@ -351,6 +456,8 @@ class ResultListAccessible : public QAccessibleWidget, public QAccessibleTableIn
     mutable QHash<int, QAccessible::Id> lines_;
     // The rows when the model last changed, for what a reset took away.
     int rows_;
+    std::chrono::steady_clock::time_point lastCountChange_;
+    bool countChangePending_ = false;
 };
 
 }  // namespace

@@ -326,9 +326,10 @@ void ResultListView::changeEvent(QEvent* event) {
 
 void ResultListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     if (QAccessible::isActive() && current.isValid() && hasFocus()) {
-        QAccessibleEvent event(this, QAccessible::Focus);
-        event.setChild(current.row());
-        QAccessible::updateAccessibility(&event);
+        if (QAccessibleInterface* line = lineAccessible(current.row())) {
+            QAccessibleEvent event(line, QAccessible::Focus);
+            QAccessible::updateAccessibility(&event);
+        }
     }
     QAbstractItemView::currentChanged(current, previous);
 }
@@ -338,15 +339,22 @@ void ResultListView::selectionChanged(const QItemSelection& selected,
     if (QAccessible::isActive()) {
         const auto tell = [this](const QItemSelection& lines, QAccessible::Event type) {
             if (!lines.isEmpty() && lines.first().isValid()) {
-                QAccessibleEvent event(this, type);
-                event.setChild(lines.first().top());
-                QAccessible::updateAccessibility(&event);
+                if (QAccessibleInterface* line = lineAccessible(lines.first().top())) {
+                    QAccessibleEvent event(line, type);
+                    QAccessible::updateAccessibility(&event);
+                }
             }
         };
         tell(selected, QAccessible::SelectionAdd);
         tell(deselected, QAccessible::SelectionRemove);
     }
     QAbstractItemView::selectionChanged(selected, deselected);
+}
+
+QAccessibleInterface* ResultListView::lineAccessible(int row) {
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface* table = list != nullptr ? list->tableInterface() : nullptr;
+    return table != nullptr ? table->cellAt(row, 0) : nullptr;
 }
 
 QPoint ResultListView::keyboardMenuPos() const {

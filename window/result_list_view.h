@@ -19,6 +19,8 @@
 
 #include <QAbstractItemView>
 
+class QAccessibleInterface;
+
 class ResultListView : public QAbstractItemView {
     Q_OBJECT
 
@@ -60,6 +62,11 @@ class ResultListView : public QAbstractItemView {
                           const QItemSelection& deselected) override;
 
   private:
+    // The accessible of the line at `row`, a cell of the list's Table interface: a line's
+    // index among the list's children is the accessible's to say (a long list has only the
+    // lines around its view as children), so the line's events are told of the line itself.
+    QAccessibleInterface* lineAccessible(int row);
+
     // Where a menu asked for from the keyboard shows: the current line's start (its right end),
     // or the viewport's top right corner.
     QPoint keyboardMenuPos() const;
