@@ -147,9 +147,6 @@ struct Avx2Blocks : Eight {
     // Steps of 4 blocks: 512 divisors per test and branch. Long steps of 2 or 8 blocks measured
     // no faster (MEASUREMENTS.md, "Short and long steps, inlining, prefetching").
     static constexpr std::int64_t kLongStep = 4;
-    // Tiles of 32 blocks of 512 bytes: half of a first-level cache of 32 KB, so that the tile
-    // stays in it while the candidates of a group walk it in turn.
-    static constexpr std::int64_t kTileBlocks = 32;
 
     // The candidates go one by one: in pairs, the two candidates' rotations and minimums
     // outgrow the 16 registers, and the walk alone was slower (MEASUREMENTS.md, "Pairs, forced
@@ -217,8 +214,9 @@ struct Avx2Blocks : Eight {
 
 }  // namespace
 
-void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
-    ListInGroups(ThresholdSteps<Avx2Blocks>(table), start, end, sink);
+void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink,
+               const step_roots::Regimes& regimes) {
+    ListInGroups(ThresholdSteps<Avx2Blocks>(table, regimes), start, end, sink);
 }
 
 #include "prime/kernels/target_end.h"

@@ -228,9 +228,6 @@ struct Avx512Blocks {
     // Steps of 4 blocks: 512 divisors, 32 vectors, per test and branch; faster than steps of 2
     // (MEASUREMENTS.md, "Tiles, steps across powers of two, long steps, the blocks' high bits").
     static constexpr std::int64_t kLongStep = 4;
-    // Tiles of 32 blocks of 512 bytes: half of a first-level cache of 32 KB, so that the tile
-    // stays in it while the candidates of a group walk it in turn.
-    static constexpr std::int64_t kTileBlocks = 32;
 
     // Candidates in pairs, each vector of the table loaded once for both: faster than one by one
     // in the groups' two steps, the walk alone and the tiles (MEASUREMENTS.md, "Pairs, forced
@@ -376,8 +373,9 @@ struct Avx512Blocks {
 
 }  // namespace
 
-void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
-    ListInGroups(ThresholdSteps<Avx512Blocks>(table), start, end, sink);
+void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink,
+               const step_roots::Regimes& regimes) {
+    ListInGroups(ThresholdSteps<Avx512Blocks>(table, regimes), start, end, sink);
 }
 
 #include "prime/kernels/target_end.h"

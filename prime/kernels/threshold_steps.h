@@ -37,7 +37,7 @@
 //  - `Narrow`, blocks with Vector, kLanes, Lanes, LanesAbove, Broadcast, ZeroResidues, Min and
 //    AnyZero as above, which the candidates of roots below `kNarrowBelow` take block 0 with
 //    (Blocks itself, or vectors of fewer lanes, whose fewer divisors past r cost less);
-//  - `kLongStep`, the blocks of a long step, and `kTileBlocks`, the blocks of a tile;
+//  - `kLongStep`, the blocks of a long step;
 //  - `kPairs`: whether candidates go in pairs wherever their steps are the same (the walk
 //    alone, the tiles, and a group's two steps; PairSteps), each vector of the table loaded
 //    once for both; if so, `template <class X> static void PairResidues(const
@@ -46,49 +46,50 @@
 //    `template <int kFrom, int kTo> static void PairZeroResidues(const DivisorTable&, const
 //    Vector (&candidates)[2], Vector (&residues)[2])`, ZeroResidues<kFrom, kTo, false> for both.
 //
-// The steps of a candidate of root r >= kAloneFromRoot, first block f = r / 128: block f, its
+// The steps of a candidate of root r >= regimes.alone, first block f = r / 128: block f, its
 // lanes above r shut out; then steps of kLongStep blocks, so that the test and its branch weigh
 // little, down to the last step, the blocks kLongStep - 1 or fewer .. 0. Which step a candidate
 // takes at a block depends only on the block and r, so that a walk cut at any block and resumed
 // there takes the same steps. (Steps of one block after the first, where many candidates that
 // have a divisor below r meet it, were slower: a branch a block costs more there than the trials
 // it saves; MEASUREMENTS.md, "Block 0 by mask, the small roots in groups, no short steps".) A
-// candidate of root 128 <= r < kAloneFromRoot has two steps, blocks f .. 1 and then block 0
-// (below step_roots::kZeroInHalvesBelow the second in two: divisors 64 .. 127, then 2 .. 63); one
+// candidate of root 128 <= r < regimes.alone has two steps, blocks f .. 1 and then block 0
+// (below regimes.halves_below the second in two: divisors 64 .. 127, then 2 .. 63); one
 // of root r < 128 takes the vectors of block 0 up to r, in two steps from r = 96 on (64 .. r,
 // then 2 .. 63) and in one below.
 template <class Blocks>
 class ThresholdSteps {
   public:
-    // From here groups walk the table in tiles (step_roots.h; MEASUREMENTS.md, "Tiles").
-    static constexpr std::int64_t kTiledFromRoot = step_roots::kTiled;
+    // regimes.tiled: from here groups walk the table in tiles of regimes.tile_blocks blocks
+    // (MEASUREMENTS.md, "Tiles"). regimes.alone: below it a candidate's steps are the two of
+    // TwoStepRun (blocks f .. 1, block 0), and groups take each for all their candidates without a
+    // branch on its result (ListInGroups, walk.h); from it each candidate walks alone, up to
+    // regimes.tiled (MEASUREMENTS.md, "Groups of two steps up to 1151"). Each processor's are
+    // chosen by the dispatch (step_roots::Regimes).
+    ThresholdSteps(const DivisorTable& table, const step_roots::Regimes& regimes)
+        : table_(table), regimes_(regimes) {}
 
-    // Below this root a candidate's steps are the two of TwoStepRun (blocks f .. 1, block 0),
-    // and groups take each for all their candidates without a branch on its result (ListInGroups,
-    // walk.h); from here each candidate walks alone, up to kTiledFromRoot (step_roots.h;
-    // MEASUREMENTS.md, "Groups of two steps up to 1151").
-    static constexpr std::int64_t kAloneFromRoot = step_roots::kAlone;
+    std::int64_t alone_from_root() const { return regimes_.alone; }
+    std::int64_t tiled_from_root() const { return regimes_.tiled; }
 
-    explicit ThresholdSteps(const DivisorTable& table) : table_(table) {}
-
-    // From the block that holds r down to block 0. Precondition: kAloneFromRoot <= root.
+    // From the block that holds r down to block 0. Precondition: alone_from_root() <= root.
     PRIME_KERNEL_INLINE bool HasDivisor(std::int64_t i, std::int64_t root) const {
         std::int64_t c = root / 128;
         return Steps(static_cast<std::uint32_t>(i), root, c, 0);
     }
 
-    // For ListInGroups (walk.h): a group from kTiledFromRoot walks the table in tiles; in any
-    // other group the candidates of roots below kAloneFromRoot take their steps without a
+    // For ListInGroups (walk.h): a group from tiled_from_root() walks the table in tiles; in any
+    // other group the candidates of roots below alone_from_root() take their steps without a
     // branch on the results, run by run of one root, and the others (a group that reaches
-    // kAloneFromRoot) walk alone.
+    // alone_from_root()) walk alone.
     std::uint64_t Survivors(std::int64_t first, const std::int64_t* roots, int count) const {
         const std::uint64_t all = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-        if (roots[0] >= kTiledFromRoot) {
+        if (roots[0] >= regimes_.tiled) {
             return all & ~TiledComposites(first, roots, count, all);
         }
         std::uint64_t composite = 0;
         int k = 0;
-        while (k < count && roots[k] < kAloneFromRoot) {
+        while (k < count && roots[k] < regimes_.alone) {
             const int from = k;
             while (k < count && roots[k] == roots[from]) {
                 ++k;
@@ -274,8 +275,9 @@ class ThresholdSteps {
         const auto finished = [&next](int k, bool hit) {
             return hit || next[k] < 0 ? std::uint64_t{1} << k : std::uint64_t{0};
         };
-        for (std::int64_t top = next[count - 1]; walking != 0; top -= Blocks::kTileBlocks) {
-            const std::int64_t low = std::max<std::int64_t>(top - (Blocks::kTileBlocks - 1), 0);
+        const std::int64_t tile = regimes_.tile_blocks;
+        for (std::int64_t top = next[count - 1]; walking != 0; top -= tile) {
+            const std::int64_t low = std::max<std::int64_t>(top - (tile - 1), 0);
             for (std::uint64_t left = walking; left != 0; left &= left - 1) {
                 const int k = std::countr_zero(left);
                 if (next[k] < low) {
@@ -379,10 +381,10 @@ class ThresholdSteps {
         return (~std::uint64_t{0} >> (64 - (to - from))) << from;
     }
 
-    // As OneBlockRun, for 128 <= root < kAloneFromRoot, in two steps: blocks f .. 1, of block f
+    // As OneBlockRun, for 128 <= root < alone_from_root(), in two steps: blocks f .. 1, of block f
     // the first kCount vectors in kVectorsByLowest's order, those that reach r, their lanes
     // above r found once for the run; then block 0, for the candidates that the first step
-    // left, below step_roots::kZeroInHalvesBelow in halves (64 .. 127, then 2 .. 63 for the
+    // left, below regimes.halves_below in halves (64 .. 127, then 2 .. 63 for the
     // candidates left). Each step takes the run's candidates in turn without a branch on the
     // result.
     template <int kCount>
@@ -418,7 +420,7 @@ class ThresholdSteps {
                 << k;
         }
         const std::uint64_t left = RunBits(from, to) & ~composite;
-        if (root < step_roots::kZeroInHalvesBelow) {
+        if (root < regimes_.halves_below) {
             // Block 0 in halves: the divisors 64 .. 127, then 2 .. 63 for the candidates left.
             constexpr int kHalf = kZeroVectors / 2;
             const std::uint64_t upper = ZeroStep<Blocks, kHalf, kZeroVectors>(first, left);
@@ -526,4 +528,5 @@ class ThresholdSteps {
     }
 
     const DivisorTable& table_;
+    step_roots::Regimes regimes_;
 };
