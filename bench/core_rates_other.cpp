@@ -14,7 +14,7 @@ std::optional<double> VectorMultipliesPerCycle(prime::Kernel /*kernel*/) {
     return std::nullopt;
 }
 
-std::optional<double> ProbeSecondsPerBlock() {
+std::optional<double> ProbeSecondsPerBlock(prime::Kernel /*kernel*/) {
     return std::nullopt;
 }
 

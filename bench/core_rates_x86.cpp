@@ -59,21 +59,21 @@ constexpr int kTries = 20;
     return static_cast<double>(kChains) * kRounds / seconds;
 }
 
-// The probe's table: 32 blocks of 16 vectors of 8 lanes (16 KB), odd words as a divisor table
-// holds, in the first-level cache after the first pass.
+// The probe's table: 32 blocks of 128 words (16 KB), odd words as a divisor table holds, in the
+// first-level cache after the first pass.
 constexpr int kProbeBlocks = 32;
 constexpr int kProbeBlockWords = 128;
 alignas(64) std::uint32_t probe_table[kProbeBlocks * kProbeBlockWords];
+constexpr int kProbeRounds = 2048;  // blocks: 262,144 trials, about 20 us in the fast state
 
-[[gnu::target("avx2")]] double ProbeOnce() {
-    constexpr int kBlocks = 2048;  // 32,768 multiplies: about 20 us in the fast state
+[[gnu::target("avx2")]] double YmmProbeOnce() {
     __m256i candidate = _mm256_set1_epi32(1'000'003);
     __m256i smallest[4];
     for (__m256i& chain : smallest) {
         chain = _mm256_set1_epi32(-1);
     }
     const auto begin = std::chrono::steady_clock::now();
-    for (int b = 0; b < kBlocks; ++b) {
+    for (int b = 0; b < kProbeRounds; ++b) {
         // Opaque, so that no product can be hoisted out of the loop.
         asm volatile("" : "+x"(candidate));
         const std::uint32_t* block =
@@ -91,14 +91,53 @@ alignas(64) std::uint32_t probe_table[kProbeBlocks * kProbeBlockWords];
     for (const __m256i& chain : smallest) {
         asm volatile("" : : "x"(chain));
     }
-    return seconds / kBlocks;
+    return seconds / kProbeRounds;
 }
+
+// GCC 12 warns of the undefined first operand that its own headers give some AVX-512
+// intrinsics once they are inlined (GCC bug 105593).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+[[gnu::target("avx512f")]] double ZmmProbeOnce() {
+    __m512i candidate = _mm512_set1_epi32(1'000'003);
+    __m512i smallest[4];
+    for (__m512i& chain : smallest) {
+        chain = _mm512_set1_epi32(-1);
+    }
+    const auto begin = std::chrono::steady_clock::now();
+    for (int b = 0; b < kProbeRounds; ++b) {
+        asm volatile("" : "+v"(candidate));
+        const std::uint32_t* block =
+            probe_table + std::ptrdiff_t{b % kProbeBlocks} * kProbeBlockWords;
+#pragma GCC unroll 8
+        for (int v = 0; v < 8; ++v) {
+            const __m512i inverses = _mm512_load_si512(block + std::ptrdiff_t{16} * v);
+            smallest[v % 4] =
+                _mm512_min_epu32(smallest[v % 4], _mm512_mullo_epi32(candidate, inverses));
+        }
+    }
+    const double seconds = support::SecondsSince(begin);
+    for (const __m512i& chain : smallest) {
+        asm volatile("" : : "v"(chain));
+    }
+    return seconds / kProbeRounds;
+}
+#pragma GCC diagnostic pop
 
 }  // namespace
 
-std::optional<double> ProbeSecondsPerBlock() {
-    if (__builtin_cpu_supports("avx2") == 0) {
-        return std::nullopt;
+std::optional<double> ProbeSecondsPerBlock(prime::Kernel kernel) {
+    double (*probe_once)() = nullptr;
+    switch (kernel) {
+        case prime::Kernel::kAvx2:
+            probe_once = YmmProbeOnce;
+            break;
+        case prime::Kernel::kAvx512:
+            probe_once = ZmmProbeOnce;
+            break;
+        default:
+            return std::nullopt;
     }
     if (probe_table[0] == 0) {
         for (int k = 0; k < kProbeBlocks * kProbeBlockWords; ++k) {
@@ -108,7 +147,7 @@ std::optional<double> ProbeSecondsPerBlock() {
     constexpr int kProbeTries = 5;
     double tries[kProbeTries];
     for (double& seconds : tries) {
-        seconds = ProbeOnce();
+        seconds = probe_once();
     }
     std::sort(tries, tries + kProbeTries);
     return tries[kProbeTries / 2];

@@ -79,6 +79,12 @@ std::vector<TestedKernel> TestedKernels() {
         }
     }
     tested.push_back({"avx512-simde", std::nullopt, {}, true, true, 50});
+    for (const ProcessorRegimes& row : KnownRegimes()) {
+        if (row.kernel == Kernel::kAvx512) {
+            tested.push_back({"avx512-simde-" + std::string(row.processor), std::nullopt,
+                              row.regimes, true, true, 50});
+        }
+    }
     return tested;
 }
 
@@ -217,6 +223,8 @@ TEST_P(KernelTest, AroundTheStepsOfTheRoot) {
     }
     std::vector<std::int64_t> edges(std::begin(kernels::step_roots::kAll),
                                     std::end(kernels::step_roots::kAll));
+    edges.push_back(GetParam().regimes.consecutive_below);
+    edges.push_back(GetParam().regimes.halves_below);
     edges.push_back(GetParam().regimes.alone);
     edges.push_back(GetParam().regimes.tiled);
     for (const std::int64_t edge : edges) {
@@ -237,11 +245,14 @@ TEST_P(KernelTest, AroundTheStepsOfTheRoot) {
 }
 
 // The roots whose groups take block 0 in halves after blocks f .. 1 (step_roots::kTwoSteps up to
-// kZeroInHalvesBelow), and one root on either side: every candidate of the band, its groups of 64
-// starting at several offsets, so that a group holds the edges of the band at every place.
+// the regimes' halves_below) or block 1 in one vector of consecutive divisors (up to their
+// consecutive_below, every lane of it), and one root on either side: every candidate of the band,
+// its groups of 64 starting at several offsets, so that a group holds the edges of the band at
+// every place.
 TEST_P(KernelTest, BlockZeroInHalvesEdges) {
     const std::int64_t first = LastWithRoot(kernels::step_roots::kTwoSteps - 2) + 1;
-    const std::int64_t last = LastWithRoot(kernels::step_roots::kZeroInHalvesBelow);
+    const std::int64_t last = LastWithRoot(
+        std::max(GetParam().regimes.halves_below, GetParam().regimes.consecutive_below));
     std::vector<std::pair<Bound, Bound>> ranges;
     for (const std::int64_t offset : {0, 1, 17, 63}) {
         if (!GetParam().emulated || offset == 17) {
@@ -251,11 +262,16 @@ TEST_P(KernelTest, BlockZeroInHalvesEdges) {
     ExpectSameAsPlain(ranges);
 }
 
-// Every processor's regimes keep the order the steps rely on: the groups of two steps before the
-// walk alone, the walk alone before the tiles, and a tile no shorter than the longest step.
+// Every processor's regimes keep the order the steps rely on: block 1 in consecutive divisors
+// within its first 16, the groups of two steps and their halves before the walk alone, the walk
+// alone before the tiles, and a tile no shorter than the longest step.
 TEST(KernelRegimesTest, EveryProcessorsRegimesKeepTheirOrder) {
     for (const ProcessorRegimes& row : KnownRegimes()) {
-        EXPECT_LE(kernels::step_roots::kTwoSteps, row.regimes.alone) << row.processor;
+        EXPECT_LE(kernels::step_roots::kTwoSteps, row.regimes.consecutive_below) << row.processor;
+        EXPECT_LE(row.regimes.consecutive_below, kernels::step_roots::kTwoSteps + 16)
+            << row.processor;
+        EXPECT_LE(kernels::step_roots::kTwoSteps, row.regimes.halves_below) << row.processor;
+        EXPECT_LE(row.regimes.halves_below, row.regimes.alone) << row.processor;
         EXPECT_LE(row.regimes.alone, row.regimes.tiled) << row.processor;
         EXPECT_GE(row.regimes.tile_blocks, 4) << row.processor;
     }

@@ -153,6 +153,9 @@ struct Avx2Blocks : Eight {
     // inlining, and the host's other thread").
     static constexpr bool kPairs = false;
 
+    // Block 1 always in its vectors sorted by power of two.
+    static constexpr bool kConsecutiveBlockOne = false;
+
     // The vectors of block c >= 1 that reach 128c + limit, the first kCount in
     // kVectorsByLowest's order, made ready once for a run of candidates of one root. In each
     // vector of one power of two, a lane whose divisor lies above the limit takes the inverse of

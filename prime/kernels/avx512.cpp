@@ -211,6 +211,30 @@ PRIME_KERNEL_INLINE inline __m512i HighBitsOf(std::int64_t c) {
     return _mm512_set1_epi32(static_cast<int>(~((1U << (31 - l)) - 1U)));
 }
 
+// The divisors 128 .. 143 in their own order, one a lane: the inverse of each one's odd part, and
+// its power of two, by which its lane rotates the candidate (README.md, the test by threshold with
+// each divisor's own rotation). All lie between 2^7 and 2^8, so one threshold serves them.
+struct ConsecutiveDivisors {
+    std::array<std::uint32_t, kZmmLanes> inverses;
+    std::array<std::uint32_t, kZmmLanes> shifts;
+};
+
+constexpr ConsecutiveDivisors kBlockOneStart = [] {
+    ConsecutiveDivisors divisors{};
+    for (std::size_t k = 0; k < divisors.inverses.size(); ++k) {
+        const auto j = static_cast<std::uint32_t>(128 + k);
+        const auto s = static_cast<std::uint32_t>(std::countr_zero(j));
+        const std::uint32_t d = j >> s;
+        std::uint32_t inverse = d;  // right in its low 3 bits: d * d = 1 mod 8 for an odd d
+        for (int step = 0; step < 4; ++step) {
+            inverse *= 2U - d * inverse;  // each Newton step doubles the bits that are right
+        }
+        divisors.inverses[k] = inverse;
+        divisors.shifts[k] = s;
+    }
+    return divisors;
+}();
+
 // The blocks as ThresholdSteps (threshold_steps.h) tests them.
 struct Avx512Blocks {
     using Vector = __m512i;
@@ -233,6 +257,43 @@ struct Avx512Blocks {
     // in the groups' two steps, the walk alone and the tiles (MEASUREMENTS.md, "Pairs, forced
     // inlining, and the host's other thread").
     static constexpr bool kPairs = true;
+
+    // Block 1's divisors 128 .. r, r < 144, in one vector of consecutive divisors
+    // (kBlockOneStart), each lane rotating the candidate by its own power of two: one multiply in
+    // place of the up to 4 vectors of the sorted block that reach r (4 from r = 136).
+    static constexpr bool kConsecutiveBlockOne = true;
+
+    class ConsecutiveBlockOne {
+      public:
+        // Precondition: 0 <= limit < 16.
+        explicit ConsecutiveBlockOne(std::int64_t limit)
+            : within_(static_cast<Lanes>((1U << static_cast<unsigned>(limit + 1)) - 1U)),
+              inverses_(_mm512_loadu_si512(kBlockOneStart.inverses.data())),
+              shifts_(_mm512_loadu_si512(kBlockOneStart.shifts.data())) {}
+
+        // As FirstBlock's.
+        template <class X>
+        PRIME_KERNEL_INLINE __m512i Residues(const X& x) const {
+            return ResiduesOf(x.Unrotated());
+        }
+
+        template <class X>
+        PRIME_KERNEL_INLINE void PairResidues(const X (&x)[2], __m512i (&residues)[2]) const {
+            residues[0] = ResiduesOf(x[0].Unrotated());
+            residues[1] = ResiduesOf(x[1].Unrotated());
+        }
+
+      private:
+        PRIME_KERNEL_INLINE __m512i ResiduesOf(__m512i candidate) const {
+            const __m512i product = _mm512_mask_mullo_epi32(
+                _mm512_set1_epi32(-1), within_, _mm512_rorv_epi32(candidate, shifts_), inverses_);
+            return _mm512_and_si512(product, HighBitsOf(1));
+        }
+
+        Lanes within_;
+        __m512i inverses_;
+        __m512i shifts_;
+    };
 
     // The lanes of vector v of block 0 whose divisors 16v .. 16v + 15 lie above limit.
     PRIME_KERNEL_INLINE static Lanes LanesAbove(int v, std::int64_t limit) {

@@ -54,18 +54,19 @@ const KernelEntry& EntryOf(Kernel kernel) {
     return kKernels[0];
 }
 
+// The divisors of a block of Layout::kByThreshold128.
+constexpr std::int64_t kBlock = 128;
+
 // The regimes by processor and kernel (step_roots::Regimes), where they differ from the defaults
 // of step_roots.h, which were measured on Zen 4 and serve every processor not named here
 // (MEASUREMENTS.md, "Zen 5: the regimes' roots per processor"). On Zen 5 the groups of two steps
 // stay ahead of the walk alone up to about 19 blocks (AVX2) and 40 (AVX-512), and its first-level
 // cache of 48 KB holds the walk alone's table up to 96 blocks before the tiles pay.
 constexpr ProcessorRegimes kRegimes[] = {
-    {"zen5",
-     Kernel::kAvx2,
-     {kernels::step_roots::kZeroInHalvesBelow, std::int64_t{128} * 19, std::int64_t{128} * 96, 32}},
+    {"zen5", Kernel::kAvx2, {.alone = kBlock * 19, .tiled = kBlock * 96}},
     {"zen5",
      Kernel::kAvx512,
-     {kernels::step_roots::kZeroInHalvesBelow, std::int64_t{128} * 40, std::int64_t{128} * 96, 32}},
+     {.consecutive_below = kBlock + 16, .alone = kBlock * 40, .tiled = kBlock * 96}},
 };
 
 // The processor's family and model as its identification reports them (CPUID leaf 1, the

@@ -38,6 +38,9 @@
 //    AnyZero as above, which the candidates of roots below `kNarrowBelow` take block 0 with
 //    (Blocks itself, or vectors of fewer lanes, whose fewer divisors past r cost less);
 //  - `kLongStep`, the blocks of a long step;
+//  - `kConsecutiveBlockOne`: whether the groups' first step may take block 1's divisors 128 .. r
+//    of a root below 144 in one vector of consecutive divisors; if so, `ConsecutiveBlockOne`,
+//    made from r - 128, with Residues and PairResidues as FirstBlock's;
 //  - `kPairs`: whether candidates go in pairs wherever their steps are the same (the walk
 //    alone, the tiles, and a group's two steps; PairSteps), each vector of the table loaded
 //    once for both; if so, `template <class X> static void PairResidues(const
@@ -95,6 +98,12 @@ class ThresholdSteps {
                 ++k;
             }
             const std::int64_t root = roots[from];
+            if constexpr (Blocks::kConsecutiveBlockOne) {
+                if (root >= step_roots::kTwoSteps && root < regimes_.consecutive_below) {
+                    composite |= ConsecutiveOneRun(first, from, k, root);
+                    continue;
+                }
+            }
             const RunFn run = root < Blocks::kNarrowBelow
                                   ? kNarrowRuns[static_cast<std::size_t>(root / Narrow::kLanes)]
                               : root < step_roots::kTwoSteps
@@ -390,7 +399,28 @@ class ThresholdSteps {
     template <int kCount>
     std::uint64_t TwoStepRun(std::int64_t first, int from, int to, std::int64_t root) const {
         const std::int64_t f = root / 128;
-        const typename Blocks::template FirstBlock<kCount> first_block(table_, f, root - 128 * f);
+        return TwoStepRunFrom(
+            typename Blocks::template FirstBlock<kCount>(table_, f, root - 128 * f), first, from,
+            to, root);
+    }
+
+    // As TwoStepRun, for a root below regimes.consecutive_below: block 1's divisors 128 .. r in
+    // one vector of consecutive divisors (Blocks::ConsecutiveBlockOne).
+    std::uint64_t ConsecutiveOneRun(std::int64_t first, int from, int to, std::int64_t root) const {
+        if constexpr (Blocks::kConsecutiveBlockOne) {
+            return TwoStepRunFrom(typename Blocks::ConsecutiveBlockOne(root - 128), first, from, to,
+                                  root);
+        } else {
+            return 0;
+        }
+    }
+
+    // TwoStepRun with its first block made ready: first_block, as FirstBlock, holds every divisor
+    // of block f = root / 128 up to r.
+    template <class FirstBlock>
+    std::uint64_t TwoStepRunFrom(const FirstBlock& first_block, std::int64_t first, int from,
+                                 int to, std::int64_t root) const {
+        const std::int64_t f = root / 128;
         std::uint64_t composite = 0;
         int k = from;
         if constexpr (Blocks::kPairs) {
