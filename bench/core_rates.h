@@ -4,10 +4,16 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "prime/kernels/kernel_choice.h"
 
 namespace bench {
+
+// The processor as its identification names it: its brand, vendor, family and model (CPUID, the
+// extended fields added), e.g. "AMD EPYC 9B45 (AuthenticAMD, family 26, model 2)"; "unknown"
+// off x86.
+std::string ProcessorName();
 
 // Clock cycles per second over about 3 ms, from a chain of additions that each wait for the one
 // before: one cycle apiece on every x86 core of the last two decades, whatever its width, and

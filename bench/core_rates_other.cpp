@@ -10,6 +10,10 @@ std::optional<double> CyclesPerSecond() {
     return std::nullopt;
 }
 
+std::string ProcessorName() {
+    return "unknown";
+}
+
 std::optional<double> VectorMultipliesPerCycle(prime::Kernel /*kernel*/) {
     return std::nullopt;
 }

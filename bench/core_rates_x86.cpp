@@ -1,13 +1,16 @@
 // The core's rates on x86: the clock in plain x86 assembly, the multiplications in AVX2 and
 // AVX-512F.
 
+#include <cpuid.h>
 #include <immintrin.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <string>
 
 #include "bench/core_rates.h"
 #include "support/measure.h"
@@ -151,6 +154,37 @@ std::optional<double> ProbeSecondsPerBlock(prime::Kernel kernel) {
     }
     std::sort(tries, tries + kProbeTries);
     return tries[kProbeTries / 2];
+}
+
+std::string ProcessorName() {
+    unsigned regs[4] = {};
+    char vendor[13] = {};
+    if (__get_cpuid(0, &regs[0], &regs[1], &regs[2], &regs[3]) != 0) {
+        std::memcpy(vendor, &regs[1], 4);
+        std::memcpy(vendor + 4, &regs[3], 4);
+        std::memcpy(vendor + 8, &regs[2], 4);
+    }
+    char brand[49] = {};
+    for (unsigned leaf = 0; leaf < 3; ++leaf) {
+        if (__get_cpuid(0x80000002U + leaf, &regs[0], &regs[1], &regs[2], &regs[3]) != 0) {
+            std::memcpy(brand + 16 * leaf, regs, sizeof regs);
+        }
+    }
+    unsigned family = 0;
+    unsigned model = 0;
+    if (__get_cpuid(1, &regs[0], &regs[1], &regs[2], &regs[3]) != 0) {
+        family = (regs[0] >> 8U) & 0xFU;
+        model = (regs[0] >> 4U) & 0xFU;
+        if (family == 0xFU) {
+            family += (regs[0] >> 20U) & 0xFFU;
+            model |= ((regs[0] >> 16U) & 0xFU) << 4U;
+        }
+    }
+    std::string name(brand);
+    name.erase(0, name.find_first_not_of(' '));
+    name.erase(name.find_last_not_of(' ') + 1);
+    return name + " (" + vendor + ", family " + std::to_string(family) + ", model " +
+           std::to_string(model) + ")";
 }
 
 std::optional<double> CyclesPerSecond() {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -503,6 +504,9 @@ void ListingBenchmarks::PrintRanges() const {
         "of the multiply bound.\n",
         kChunks);
     const std::vector<Kernel> kernels = prime::SupportedKernels();
+    const std::string_view regimes = prime::ChosenProcessor();
+    std::printf("Processor: %s; the dispatch's regimes: %s\n", ProcessorName().c_str(),
+                regimes.empty() ? "the defaults" : std::string(regimes).c_str());
     for (std::size_t k = 0; k < kernels.size(); ++k) {
         if (const std::optional<double> multiplies = multiplies_per_cycle_[k]) {
             std::printf(

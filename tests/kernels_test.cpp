@@ -245,8 +245,8 @@ TEST_P(KernelTest, AroundTheStepsOfTheRoot) {
 }
 
 // The roots whose groups take block 0 in halves after blocks f .. 1 (step_roots::kTwoSteps up to
-// the regimes' halves_below) or block 1 in one vector of consecutive divisors (up to their
-// consecutive_below, every lane of it), and one root on either side: every candidate of the band,
+// the regimes' halves_below) or block 1 in vectors of consecutive divisors (up to their
+// consecutive_below, every lane of each), and one root on either side: every candidate of the band,
 // its groups of 64 starting at several offsets, so that a group holds the edges of the band at
 // every place.
 TEST_P(KernelTest, BlockZeroInHalvesEdges) {
@@ -263,12 +263,12 @@ TEST_P(KernelTest, BlockZeroInHalvesEdges) {
 }
 
 // Every processor's regimes keep the order the steps rely on: block 1 in consecutive divisors
-// within its first 16, the groups of two steps and their halves before the walk alone, the walk
+// within block 1, the groups of two steps and their halves before the walk alone, the walk
 // alone before the tiles, and a tile no shorter than the longest step.
 TEST(KernelRegimesTest, EveryProcessorsRegimesKeepTheirOrder) {
     for (const ProcessorRegimes& row : KnownRegimes()) {
         EXPECT_LE(kernels::step_roots::kTwoSteps, row.regimes.consecutive_below) << row.processor;
-        EXPECT_LE(row.regimes.consecutive_below, kernels::step_roots::kTwoSteps + 16)
+        EXPECT_LE(row.regimes.consecutive_below, 2 * kernels::step_roots::kTwoSteps)
             << row.processor;
         EXPECT_LE(kernels::step_roots::kTwoSteps, row.regimes.halves_below) << row.processor;
         EXPECT_LE(row.regimes.halves_below, row.regimes.alone) << row.processor;

@@ -211,15 +211,16 @@ PRIME_KERNEL_INLINE inline __m512i HighBitsOf(std::int64_t c) {
     return _mm512_set1_epi32(static_cast<int>(~((1U << (31 - l)) - 1U)));
 }
 
-// The divisors 128 .. 143 in their own order, one a lane: the inverse of each one's odd part, and
-// its power of two, by which its lane rotates the candidate (README.md, the test by threshold with
-// each divisor's own rotation). All lie between 2^7 and 2^8, so one threshold serves them.
-struct ConsecutiveDivisors {
-    std::array<std::uint32_t, kZmmLanes> inverses;
-    std::array<std::uint32_t, kZmmLanes> shifts;
+// Block 1's divisors 128 .. 255 in their own order, one a lane: the inverse of each one's odd
+// part, and its power of two, by which its lane rotates the candidate (README.md, the test by
+// threshold with each divisor's own rotation). All lie between 2^7 and 2^8, so one threshold
+// serves them.
+struct alignas(64) ConsecutiveDivisors {
+    std::array<std::uint32_t, 128> inverses;
+    std::array<std::uint32_t, 128> shifts;
 };
 
-constexpr ConsecutiveDivisors kBlockOneStart = [] {
+constexpr ConsecutiveDivisors kBlockOne = [] {
     ConsecutiveDivisors divisors{};
     for (std::size_t k = 0; k < divisors.inverses.size(); ++k) {
         const auto j = static_cast<std::uint32_t>(128 + k);
@@ -258,41 +259,37 @@ struct Avx512Blocks {
     // inlining, and the host's other thread").
     static constexpr bool kPairs = true;
 
-    // Block 1's divisors 128 .. r, r < 144, in one vector of consecutive divisors
-    // (kBlockOneStart), each lane rotating the candidate by its own power of two: one multiply in
-    // place of the up to 4 vectors of the sorted block that reach r (4 from r = 136).
+    // Block 1's divisors 128 .. r in vectors of 16 consecutive divisors (kBlockOne), each lane
+    // rotating the candidate by its own power of two: (r - 128) / 16 + 1 multiplies in place of
+    // the vectors of the sorted block that reach r (4 of 8 already from r = 136).
     static constexpr bool kConsecutiveBlockOne = true;
 
+    // The divisors 128 .. 128 + limit in kCount vectors of consecutive divisors, 16 (kCount - 1) <=
+    // limit < 16 kCount.
+    template <int kCount>
     class ConsecutiveBlockOne {
       public:
-        // Precondition: 0 <= limit < 16.
         explicit ConsecutiveBlockOne(std::int64_t limit)
-            : within_(static_cast<Lanes>((1U << static_cast<unsigned>(limit + 1)) - 1U)),
-              inverses_(_mm512_loadu_si512(kBlockOneStart.inverses.data())),
-              shifts_(_mm512_loadu_si512(kBlockOneStart.shifts.data())) {}
+            : last_within_(static_cast<Lanes>(
+                  (1U << static_cast<unsigned>(limit - std::int64_t{kLanes} * (kCount - 1) + 1)) -
+                  1U)) {}
 
-        // As FirstBlock's.
-        template <class X>
-        PRIME_KERNEL_INLINE __m512i Residues(const X& x) const {
-            return ResiduesOf(x.Unrotated());
-        }
-
-        template <class X>
-        PRIME_KERNEL_INLINE void PairResidues(const X (&x)[2], __m512i (&residues)[2]) const {
-            residues[0] = ResiduesOf(x[0].Unrotated());
-            residues[1] = ResiduesOf(x[1].Unrotated());
+        // The residues of those divisors for `candidate`, in every lane, each lane rotating it by
+        // its own divisor's power of two.
+        PRIME_KERNEL_INLINE __m512i Residues(__m512i candidate) const {
+            const __m512i smallest = SmallestOfEach<kCount>([&](int v) {
+                const __m512i rotated =
+                    _mm512_rorv_epi32(candidate, LoadVector(kBlockOne.shifts.data(), v));
+                const __m512i inverses = LoadVector(kBlockOne.inverses.data(), v);
+                return v == kCount - 1 ? _mm512_mask_mullo_epi32(_mm512_set1_epi32(-1),
+                                                                 last_within_, rotated, inverses)
+                                       : _mm512_mullo_epi32(rotated, inverses);
+            });
+            return _mm512_and_si512(smallest, HighBitsOf(1));
         }
 
       private:
-        PRIME_KERNEL_INLINE __m512i ResiduesOf(__m512i candidate) const {
-            const __m512i product = _mm512_mask_mullo_epi32(
-                _mm512_set1_epi32(-1), within_, _mm512_rorv_epi32(candidate, shifts_), inverses_);
-            return _mm512_and_si512(product, HighBitsOf(1));
-        }
-
-        Lanes within_;
-        __m512i inverses_;
-        __m512i shifts_;
+        Lanes last_within_;
     };
 
     // The lanes of vector v of block 0 whose divisors 16v .. 16v + 15 lie above limit.

@@ -43,14 +43,14 @@ inline constexpr std::int64_t kAll[] = {kNarrowBelow,       kZeroInTwo, kTwoStep
 // dispatch (dispatch.cpp) and handed to the kernels of Layout::kByThreshold128 with each listing:
 // below which root the groups' block 0 goes in halves, from which root each candidate walks
 // alone, from which root groups walk the table in tiles, and how many blocks a tile holds. The
-// defaults are the roots above. Invariants: kTwoSteps <= consecutive_below <= kTwoSteps + 16,
+// defaults are the roots above. Invariants: kTwoSteps <= consecutive_below <= 2 kTwoSteps,
 // kTwoSteps <= halves_below <= alone <= tiled, and tile_blocks >= 4, the blocks of the longest
 // step.
 struct Regimes {
-    // Below this root, at most kTwoSteps + 16, the groups' first step of the AVX-512 kernel tests
-    // block 1's divisors 128 .. r in one vector of 16 consecutive divisors, each lane rotated by
-    // its own power of two, in place of the block's vectors sorted by power of two that reach r;
-    // kTwoSteps to leave it out.
+    // Below this root, at most 2 kTwoSteps, the groups' first step of the AVX-512 kernel tests
+    // block 1's divisors 128 .. r in vectors of 16 consecutive divisors, each lane rotated by its
+    // own power of two, in place of the block's vectors sorted by power of two that reach r, and
+    // with them block 0's divisors 64 .. 127; kTwoSteps to leave it out.
     std::int64_t consecutive_below = kTwoSteps;
     std::int64_t halves_below = kZeroInHalvesBelow;
     std::int64_t alone = kAlone;

@@ -39,8 +39,10 @@
 //    (Blocks itself, or vectors of fewer lanes, whose fewer divisors past r cost less);
 //  - `kLongStep`, the blocks of a long step;
 //  - `kConsecutiveBlockOne`: whether the groups' first step may take block 1's divisors 128 .. r
-//    of a root below 144 in one vector of consecutive divisors; if so, `ConsecutiveBlockOne`,
-//    made from r - 128, with Residues and PairResidues as FirstBlock's;
+//    of a root below 256 in vectors of consecutive divisors; if so, `template <int kCount>
+//    ConsecutiveBlockOne`, made from r - 128 (kCount = (r - 128) / kLanes + 1), with `Vector
+//    Residues(Vector candidate) const`, the residues of those divisors for the candidate in every
+//    lane, unrotated;
 //  - `kPairs`: whether candidates go in pairs wherever their steps are the same (the walk
 //    alone, the tiles, and a group's two steps; PairSteps), each vector of the table loaded
 //    once for both; if so, `template <class X> static void PairResidues(const
@@ -100,7 +102,8 @@ class ThresholdSteps {
             const std::int64_t root = roots[from];
             if constexpr (Blocks::kConsecutiveBlockOne) {
                 if (root >= step_roots::kTwoSteps && root < regimes_.consecutive_below) {
-                    composite |= ConsecutiveOneRun(first, from, k, root);
+                    composite |= (this->*kConsecutiveRuns[static_cast<std::size_t>(
+                                             (root - 128) / Blocks::kLanes)])(first, from, k, root);
                     continue;
                 }
             }
@@ -390,6 +393,47 @@ class ThresholdSteps {
         return (~std::uint64_t{0} >> (64 - (to - from))) << from;
     }
 
+    // As TwoStepRun, for a root below regimes.consecutive_below: block 1's divisors 128 .. r in
+    // kCount vectors of consecutive divisors (Blocks::ConsecutiveBlockOne), whose rotations need no
+    // Rotated, taken in one step with block 0's divisors 64 .. 127; then 2 .. 63 for the
+    // candidates left. Each step takes the run's candidates in turn without a branch on the
+    // result, two at a time where Blocks::kPairs.
+    template <int kCount>
+    std::uint64_t ConsecutiveOneRun(std::int64_t first, int from, int to, std::int64_t root) const {
+        if constexpr (Blocks::kConsecutiveBlockOne) {
+            constexpr int kHalf = kZeroVectors / 2;
+            const typename Blocks::template ConsecutiveBlockOne<kCount> block_one(root - 128);
+            std::uint64_t composite = 0;
+            int k = from;
+            if constexpr (Blocks::kPairs) {
+                for (; k + 1 < to; k += 2) {
+                    const Vector candidates[2] = {
+                        Blocks::Broadcast(static_cast<std::uint32_t>(first + k)),
+                        Blocks::Broadcast(static_cast<std::uint32_t>(first + k + 1))};
+                    Vector residues[2];
+                    Blocks::template PairZeroResidues<kHalf, kZeroVectors>(table_, candidates,
+                                                                           residues);
+                    for (int side = 0; side < 2; ++side) {
+                        residues[side] =
+                            Blocks::Min(residues[side], block_one.Residues(candidates[side]));
+                    }
+                    composite |= std::uint64_t{Blocks::AnyZero(residues[0])} << k;
+                    composite |= std::uint64_t{Blocks::AnyZero(residues[1])} << (k + 1);
+                }
+            }
+            for (; k < to; ++k) {
+                const Vector candidate = Blocks::Broadcast(static_cast<std::uint32_t>(first + k));
+                const Vector residues = Blocks::Min(
+                    block_one.Residues(candidate),
+                    Blocks::template ZeroResidues<kHalf, kZeroVectors, false>(table_, candidate));
+                composite |= std::uint64_t{Blocks::AnyZero(residues)} << k;
+            }
+            return composite | ZeroStep<Blocks, 0, kHalf>(first, RunBits(from, to) & ~composite);
+        } else {
+            return 0;
+        }
+    }
+
     // As OneBlockRun, for 128 <= root < alone_from_root(), in two steps: blocks f .. 1, of block f
     // the first kCount vectors in kVectorsByLowest's order, those that reach r, their lanes
     // above r found once for the run; then block 0, for the candidates that the first step
@@ -399,28 +443,7 @@ class ThresholdSteps {
     template <int kCount>
     std::uint64_t TwoStepRun(std::int64_t first, int from, int to, std::int64_t root) const {
         const std::int64_t f = root / 128;
-        return TwoStepRunFrom(
-            typename Blocks::template FirstBlock<kCount>(table_, f, root - 128 * f), first, from,
-            to, root);
-    }
-
-    // As TwoStepRun, for a root below regimes.consecutive_below: block 1's divisors 128 .. r in
-    // one vector of consecutive divisors (Blocks::ConsecutiveBlockOne).
-    std::uint64_t ConsecutiveOneRun(std::int64_t first, int from, int to, std::int64_t root) const {
-        if constexpr (Blocks::kConsecutiveBlockOne) {
-            return TwoStepRunFrom(typename Blocks::ConsecutiveBlockOne(root - 128), first, from, to,
-                                  root);
-        } else {
-            return 0;
-        }
-    }
-
-    // TwoStepRun with its first block made ready: first_block, as FirstBlock, holds every divisor
-    // of block f = root / 128 up to r.
-    template <class FirstBlock>
-    std::uint64_t TwoStepRunFrom(const FirstBlock& first_block, std::int64_t first, int from,
-                                 int to, std::int64_t root) const {
-        const std::int64_t f = root / 128;
+        const typename Blocks::template FirstBlock<kCount> first_block(table_, f, root - 128 * f);
         std::uint64_t composite = 0;
         int k = from;
         if constexpr (Blocks::kPairs) {
@@ -490,6 +513,14 @@ class ThresholdSteps {
     }
     static constexpr auto kTwoStepRuns =
         TwoStepRuns(std::make_integer_sequence<int, kZeroVectors>{});
+
+    template <int... kCount>
+    static constexpr std::array<RunFn, sizeof...(kCount)> ConsecutiveRuns(
+        std::integer_sequence<int, kCount...>) {
+        return {&ThresholdSteps::ConsecutiveOneRun<kCount + 1>...};
+    }
+    static constexpr auto kConsecutiveRuns =
+        ConsecutiveRuns(std::make_integer_sequence<int, kZeroVectors>{});
 
     template <class B, int... kLast>
     static constexpr std::array<RunFn, sizeof...(kLast)> OneBlockRuns(
