@@ -211,31 +211,6 @@ PRIME_KERNEL_INLINE inline __m512i HighBitsOf(std::int64_t c) {
     return _mm512_set1_epi32(static_cast<int>(~((1U << (31 - l)) - 1U)));
 }
 
-// Block 1's divisors 128 .. 255 in their own order, one a lane: the inverse of each one's odd
-// part, and its power of two, by which its lane rotates the candidate (README.md, the test by
-// threshold with each divisor's own rotation). All lie between 2^7 and 2^8, so one threshold
-// serves them.
-struct alignas(64) ConsecutiveDivisors {
-    std::array<std::uint32_t, 128> inverses;
-    std::array<std::uint32_t, 128> shifts;
-};
-
-constexpr ConsecutiveDivisors kBlockOne = [] {
-    ConsecutiveDivisors divisors{};
-    for (std::size_t k = 0; k < divisors.inverses.size(); ++k) {
-        const auto j = static_cast<std::uint32_t>(128 + k);
-        const auto s = static_cast<std::uint32_t>(std::countr_zero(j));
-        const std::uint32_t d = j >> s;
-        std::uint32_t inverse = d;  // right in its low 3 bits: d * d = 1 mod 8 for an odd d
-        for (int step = 0; step < 4; ++step) {
-            inverse *= 2U - d * inverse;  // each Newton step doubles the bits that are right
-        }
-        divisors.inverses[k] = inverse;
-        divisors.shifts[k] = s;
-    }
-    return divisors;
-}();
-
 // The blocks as ThresholdSteps (threshold_steps.h) tests them.
 struct Avx512Blocks {
     using Vector = __m512i;
@@ -259,9 +234,9 @@ struct Avx512Blocks {
     // inlining, and the host's other thread").
     static constexpr bool kPairs = true;
 
-    // Block 1's divisors 128 .. r in vectors of 16 consecutive divisors (kBlockOne), each lane
-    // rotating the candidate by its own power of two: (r - 128) / 16 + 1 multiplies in place of
-    // the vectors of the sorted block that reach r (4 of 8 already from r = 136).
+    // Block 1's divisors 128 .. r in vectors of 16 consecutive divisors (kBlockOneInOrder), each
+    // lane rotating the candidate by its own power of two: (r - 128) / 16 + 1 multiplies in place
+    // of the vectors of the sorted block that reach r (4 of 8 already from r = 136).
     static constexpr bool kConsecutiveBlockOne = true;
 
     // The divisors 128 .. 128 + limit in kCount vectors of consecutive divisors, 16 (kCount - 1) <=
@@ -279,8 +254,8 @@ struct Avx512Blocks {
         PRIME_KERNEL_INLINE __m512i Residues(__m512i candidate) const {
             const __m512i smallest = SmallestOfEach<kCount>([&](int v) {
                 const __m512i rotated =
-                    _mm512_rorv_epi32(candidate, LoadVector(kBlockOne.shifts.data(), v));
-                const __m512i inverses = LoadVector(kBlockOne.inverses.data(), v);
+                    _mm512_rorv_epi32(candidate, LoadVector(kBlockOneInOrder.shifts.data(), v));
+                const __m512i inverses = LoadVector(kBlockOneInOrder.inverses.data(), v);
                 return v == kCount - 1 ? _mm512_mask_mullo_epi32(_mm512_set1_epi32(-1),
                                                                  last_within_, rotated, inverses)
                                        : _mm512_mullo_epi32(rotated, inverses);

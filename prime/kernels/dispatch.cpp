@@ -61,10 +61,12 @@ constexpr std::int64_t kBlock = 128;
 // of step_roots.h, which were measured on Zen 4 and serve every processor not named here
 // (MEASUREMENTS.md, "Zen 5: the regimes' roots per processor"). On Zen 5 the groups of two steps
 // stay ahead of the walk alone up to about 19 blocks (AVX2) and 40 (AVX-512), its first-level
-// cache of 48 KB holds the walk alone's table up to 96 blocks before the tiles pay, and AVX-512
-// takes block 1 of the roots 128-255 in vectors of consecutive divisors.
+// cache of 48 KB holds the walk alone's table up to 96 blocks before the tiles pay, and both take
+// block 1 of the roots 128-255 in vectors of consecutive divisors.
 constexpr ProcessorRegimes kRegimes[] = {
-    {"zen5", Kernel::kAvx2, {.alone = kBlock * 19, .tiled = kBlock * 96}},
+    {"zen5",
+     Kernel::kAvx2,
+     {.consecutive_below = kBlock * 2, .alone = kBlock * 19, .tiled = kBlock * 96}},
     {"zen5",
      Kernel::kAvx512,
      {.consecutive_below = kBlock * 2, .alone = kBlock * 40, .tiled = kBlock * 96}},

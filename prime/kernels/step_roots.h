@@ -47,7 +47,7 @@ inline constexpr std::int64_t kAll[] = {kNarrowBelow,       kZeroInTwo, kTwoStep
 // kTwoSteps <= halves_below <= alone <= tiled, and tile_blocks >= 4, the blocks of the longest
 // step.
 struct Regimes {
-    // Below this root, at most 2 kTwoSteps, the groups' first step of the AVX-512 kernel tests
+    // Below this root, at most 2 kTwoSteps, the groups' first step tests
     // block 1's divisors 128 .. r in vectors of 16 consecutive divisors, each lane rotated by its
     // own power of two, in place of the block's vectors sorted by power of two that reach r, and
     // with them block 0's divisors 64 .. 127; kTwoSteps to leave it out.
