@@ -99,9 +99,11 @@ constexpr int kProbeRounds = 2048;  // blocks: 262,144 trials, about 20 us in th
 
 // GCC 12 warns of the undefined first operand that its own headers give some AVX-512
 // intrinsics once they are inlined (GCC bug 105593).
+#if !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 [[gnu::target("avx512f")]] double ZmmProbeOnce() {
     __m512i candidate = _mm512_set1_epi32(1'000'003);
     __m512i smallest[4];
@@ -126,7 +128,9 @@ constexpr int kProbeRounds = 2048;  // blocks: 262,144 trials, about 20 us in th
     }
     return seconds / kProbeRounds;
 }
+#if !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 }  // namespace
 
@@ -167,7 +171,7 @@ std::string ProcessorName() {
     char brand[49] = {};
     for (unsigned leaf = 0; leaf < 3; ++leaf) {
         if (__get_cpuid(0x80000002U + leaf, &regs[0], &regs[1], &regs[2], &regs[3]) != 0) {
-            std::memcpy(brand + 16 * leaf, regs, sizeof regs);
+            std::memcpy(brand + std::size_t{16} * leaf, regs, sizeof regs);
         }
     }
     unsigned family = 0;

@@ -74,19 +74,19 @@ class ThresholdSteps {
     ThresholdSteps(const DivisorTable& table, const step_roots::Regimes& regimes)
         : table_(table), regimes_(regimes) {}
 
-    std::int64_t alone_from_root() const { return regimes_.alone; }
-    std::int64_t tiled_from_root() const { return regimes_.tiled; }
+    std::int64_t AloneFromRoot() const { return regimes_.alone; }
+    std::int64_t TiledFromRoot() const { return regimes_.tiled; }
 
-    // From the block that holds r down to block 0. Precondition: alone_from_root() <= root.
+    // From the block that holds r down to block 0. Precondition: AloneFromRoot() <= root.
     PRIME_KERNEL_INLINE bool HasDivisor(std::int64_t i, std::int64_t root) const {
         std::int64_t c = root / 128;
         return Steps(static_cast<std::uint32_t>(i), root, c, 0);
     }
 
-    // For ListInGroups (walk.h): a group from tiled_from_root() walks the table in tiles; in any
-    // other group the candidates of roots below alone_from_root() take their steps without a
+    // For ListInGroups (walk.h): a group from TiledFromRoot() walks the table in tiles; in any
+    // other group the candidates of roots below AloneFromRoot() take their steps without a
     // branch on the results, run by run of one root, and the others (a group that reaches
-    // alone_from_root()) walk alone.
+    // AloneFromRoot()) walk alone.
     std::uint64_t Survivors(std::int64_t first, const std::int64_t* roots, int count) const {
         const std::uint64_t all = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
         if (roots[0] >= regimes_.tiled) {
@@ -434,7 +434,7 @@ class ThresholdSteps {
         }
     }
 
-    // As OneBlockRun, for 128 <= root < alone_from_root(), in two steps: blocks f .. 1, of block f
+    // As OneBlockRun, for 128 <= root < AloneFromRoot(), in two steps: blocks f .. 1, of block f
     // the first kCount vectors in kVectorsByLowest's order, those that reach r, their lanes
     // above r found once for the run; then block 0, for the candidates that the first step
     // left, below regimes.halves_below in halves (64 .. 127, then 2 .. 63 for the
