@@ -1,6 +1,8 @@
 // Which kernels there are and which one runs: one table of the kernels of this build, the
 // processor asked once, and a listing by any kernel over a table made for the call.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -53,6 +55,9 @@ const KernelEntry& EntryOf(Kernel kernel) {
     }
     return kKernels[0];
 }
+
+// The kernels of the enum Kernel, of this build or not.
+constexpr std::size_t kKernelCount = static_cast<std::size_t>(Kernel::kAvx512) + 1;
 
 // The divisors of a block of Layout::kByThreshold128.
 constexpr std::int64_t kBlock = 128;
@@ -132,14 +137,18 @@ std::string_view ChosenProcessor() {
 }
 
 const kernels::step_roots::Regimes& ChosenRegimes(Kernel kernel) {
-    const std::string_view processor = ChosenProcessor();
-    static constexpr kernels::step_roots::Regimes kDefaults;
-    for (const ProcessorRegimes& row : kRegimes) {
-        if (row.processor == processor && row.kernel == kernel) {
-            return row.regimes;
+    // Found once for every kernel, so that a short listing pays no search.
+    static const std::array<kernels::step_roots::Regimes, kKernelCount> kChosen = [] {
+        std::array<kernels::step_roots::Regimes, kKernelCount> chosen{};
+        const std::string_view processor = ChosenProcessor();
+        for (const ProcessorRegimes& row : kRegimes) {
+            if (row.processor == processor) {
+                chosen[static_cast<std::size_t>(row.kernel)] = row.regimes;
+            }
         }
-    }
-    return kDefaults;
+        return chosen;
+    }();
+    return kChosen[static_cast<std::size_t>(kernel)];
 }
 
 std::vector<Kernel> AllKernels() {
