@@ -154,16 +154,18 @@ TEST_P(KernelTest, LongRanges) {
 // by default 1152, after LastWithRoot(1151) = 1,325,952), so that the roots on either side take
 // every offset within their block; across the root from which they walk groups of candidates
 // through the table in tiles (the regimes' tiled, by default 9216, after 84,943,440); high in the
-// middle; and at the top.
+// middle; and at the top; and across the root from which the groups' first step ends at its
+// middle block (the regimes' split_from).
 TEST_P(KernelTest, LongRangesAgreeWithASieve) {
     const std::int64_t length = 1'000'000 / GetParam().slowness;
+    const std::int64_t split_from = LastWithRoot(GetParam().regimes.split_from - 1);
     const std::int64_t alone_from = LastWithRoot(GetParam().regimes.alone - 1);
     const std::int64_t tiled_from = LastWithRoot(GetParam().regimes.tiled - 1);
     for (const std::int64_t start :
-         {std::int64_t{0}, alone_from - length / 2, tiled_from - length / 2,
-          std::int64_t{1'000'000'000}, kMaxBound - length}) {
-        const auto first = static_cast<Bound>(start);
-        const auto last = static_cast<Bound>(start + length);
+         {std::int64_t{0}, split_from - length / 2, alone_from - length / 2,
+          tiled_from - length / 2, std::int64_t{1'000'000'000}, kMaxBound - length}) {
+        const auto first = static_cast<Bound>(std::max<std::int64_t>(0, start));
+        const auto last = static_cast<Bound>(first + length);
         ASSERT_EQ(Listed(first, last), known::SievedPrimes(first, last))
             << GetParam().name << " on [" << first << ", " << last << "]";
     }
@@ -225,6 +227,7 @@ TEST_P(KernelTest, AroundTheStepsOfTheRoot) {
                                     std::end(kernels::step_roots::kAll));
     edges.push_back(GetParam().regimes.consecutive_below);
     edges.push_back(GetParam().regimes.halves_below);
+    edges.push_back(GetParam().regimes.split_from);
     edges.push_back(GetParam().regimes.alone);
     edges.push_back(GetParam().regimes.tiled);
     for (const std::int64_t edge : edges) {

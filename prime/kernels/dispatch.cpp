@@ -64,17 +64,25 @@ constexpr std::int64_t kBlock = 128;
 
 // The regimes by processor and kernel (step_roots::Regimes), where they differ from the defaults
 // of step_roots.h, which were measured on Zen 4 and serve every processor not named here
-// (MEASUREMENTS.md, "Zen 5: the regimes' roots per processor"). On Zen 5 the groups of two steps
-// stay ahead of the walk alone up to about 19 blocks (AVX2) and 40 (AVX-512), its first-level
-// cache of 48 KB holds the walk alone's table up to 96 blocks before the tiles pay, and both take
-// block 1 of the roots 128-255 in vectors of consecutive divisors.
+// (MEASUREMENTS.md, "Zen 5: the regimes' roots per processor" and the entries above it). On Zen 5
+// the groups' first step pays split at its middle block from 4 blocks (AVX2) or 6 (AVX-512), the
+// groups so split stay ahead of the walk alone up to 40 blocks (AVX2) and all the way to the
+// tiles (AVX-512, which so never walks alone), its first-level cache of 48 KB holds a table of
+// 96 blocks before the tiles pay, and both kernels take block 1 of the roots 128-255 in vectors
+// of consecutive divisors.
 constexpr ProcessorRegimes kRegimes[] = {
     {"zen5",
      Kernel::kAvx2,
-     {.consecutive_below = kBlock * 2, .alone = kBlock * 19, .tiled = kBlock * 96}},
+     {.consecutive_below = kBlock * 2,
+      .split_from = kBlock * 4,
+      .alone = kBlock * 40,
+      .tiled = kBlock * 96}},
     {"zen5",
      Kernel::kAvx512,
-     {.consecutive_below = kBlock * 2, .alone = kBlock * 40, .tiled = kBlock * 96}},
+     {.consecutive_below = kBlock * 2,
+      .split_from = kBlock * 6,
+      .alone = kBlock * 96,
+      .tiled = kBlock * 96}},
 };
 
 // The processor's family and model as its identification reports them (CPUID leaf 1, the

@@ -53,6 +53,10 @@ struct Regimes {
     // with them block 0's divisors 64 .. 127; kTwoSteps to leave it out.
     std::int64_t consecutive_below = kTwoSteps;
     std::int64_t halves_below = kZeroInHalvesBelow;
+    // From this root (any; it acts from f = 4 on) the groups' first step ends at the middle block
+    // f / 2, and the blocks below it down to 1 are a step of their own for the candidates that the
+    // first left; alone or above to leave it out.
+    std::int64_t split_from = kTiled;
     std::int64_t alone = kAlone;
     std::int64_t tiled = kTiled;
     std::int64_t tile_blocks = kTileBlocks;

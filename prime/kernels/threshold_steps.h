@@ -444,6 +444,9 @@ class ThresholdSteps {
     std::uint64_t TwoStepRun(std::int64_t first, int from, int to, std::int64_t root) const {
         const std::int64_t f = root / 128;
         const typename Blocks::template FirstBlock<kCount> first_block(table_, f, root - 128 * f);
+        // The first step's lowest block: 1, or from regimes.split_from the middle block, the
+        // blocks below it then a step of their own for the candidates that the first left.
+        const std::int64_t mid = root >= regimes_.split_from ? f / 2 : 1;
         std::uint64_t composite = 0;
         int k = from;
         if constexpr (Blocks::kPairs) {
@@ -453,14 +456,14 @@ class ThresholdSteps {
             for (; k + 1 < to; k += 2) {
                 const auto i = static_cast<std::uint32_t>(first + k);
                 if (!Pairable(i, i + 1)) {
-                    composite |= std::uint64_t{UpperDivides(i, f, first_block)} << k;
-                    composite |= std::uint64_t{UpperDivides(i + 1, f, first_block)} << (k + 1);
+                    composite |= std::uint64_t{UpperDivides(i, f, mid, first_block)} << k;
+                    composite |= std::uint64_t{UpperDivides(i + 1, f, mid, first_block)} << (k + 1);
                     continue;
                 }
                 const Rotated x[2] = {Rotated(i), Rotated(i + 1)};
                 Vector residues[2];
                 first_block.PairResidues(x, residues);
-                for (std::int64_t b = f - 1; b >= 1; --b) {
+                for (std::int64_t b = f - 1; b >= mid; --b) {
                     TakePairBlock(x, b, residues);
                 }
                 composite |= std::uint64_t{Blocks::AnyZero(residues[0])} << k;
@@ -468,9 +471,12 @@ class ThresholdSteps {
             }
         }
         for (; k < to; ++k) {
-            composite |=
-                std::uint64_t{UpperDivides(static_cast<std::uint32_t>(first + k), f, first_block)}
-                << k;
+            composite |= std::uint64_t{UpperDivides(static_cast<std::uint32_t>(first + k), f, mid,
+                                                    first_block)}
+                         << k;
+        }
+        if (mid > 1) {
+            composite |= MiddleStep(first, RunBits(from, to) & ~composite, mid - 1);
         }
         const std::uint64_t left = RunBits(from, to) & ~composite;
         if (root < regimes_.halves_below) {
@@ -482,25 +488,72 @@ class ThresholdSteps {
         return composite | ZeroStep<Blocks, 0, kZeroVectors>(first, left);
     }
 
-    // Whether candidate i meets a divisor in TwoStepRun's first step.
+    // Whether candidate i meets a divisor in TwoStepRun's first step, blocks f .. low.
     template <class FirstBlock>
-    PRIME_KERNEL_INLINE bool UpperDivides(std::uint32_t i, std::int64_t f,
+    PRIME_KERNEL_INLINE bool UpperDivides(std::uint32_t i, std::int64_t f, std::int64_t low,
                                           const FirstBlock& first_block) const {
         return i % 128 != 0 ? Blocks::AnyZero(UpperResidues(
-                                  typename Blocks::template Rotated<false>(i), f, first_block))
+                                  typename Blocks::template Rotated<false>(i), f, low, first_block))
                             : Blocks::AnyZero(UpperResidues(
-                                  typename Blocks::template Rotated<true>(i), f, first_block));
+                                  typename Blocks::template Rotated<true>(i), f, low, first_block));
     }
 
-    // Blocks f .. 1 of TwoStepRun's first step.
+    // Blocks f .. low of TwoStepRun's first step.
     template <class Rotated, class FirstBlock>
-    PRIME_KERNEL_INLINE Vector UpperResidues(const Rotated& x, std::int64_t f,
+    PRIME_KERNEL_INLINE Vector UpperResidues(const Rotated& x, std::int64_t f, std::int64_t low,
                                              const FirstBlock& first_block) const {
         Vector residues = first_block.Residues(x);
-        for (std::int64_t b = f - 1; b >= 1; --b) {
+        for (std::int64_t b = f - 1; b >= low; --b) {
             residues = Blocks::Min(residues, Blocks::Residues(table_, x, b, 127));
         }
         return residues;
+    }
+
+    // The whole blocks top .. 1, one step, for the candidates first + k whose bit k is set in
+    // `left`, taken from it in turn (two at a time where Blocks::kPairs): bit k set in the result
+    // for each that one of those divisors divides.
+    std::uint64_t MiddleStep(std::int64_t first, std::uint64_t left, std::int64_t top) const {
+        std::uint64_t composite = 0;
+        if constexpr (Blocks::kPairs) {
+            using Rotated = typename Blocks::template Rotated<false>;
+            while (std::popcount(left) >= 2) {
+                const int a = std::countr_zero(left);
+                const int b = std::countr_zero(left & (left - 1));
+                const auto i = static_cast<std::uint32_t>(first + a);
+                const auto i2 = static_cast<std::uint32_t>(first + b);
+                if (!Pairable(i, i2)) {
+                    break;
+                }
+                left &= left - 1;
+                left &= left - 1;
+                const Rotated x[2] = {Rotated(i), Rotated(i2)};
+                Vector residues[2];
+                Blocks::PairResidues(table_, x, top, residues);
+                for (std::int64_t c = top - 1; c >= 1; --c) {
+                    TakePairBlock(x, c, residues);
+                }
+                composite |= std::uint64_t{Blocks::AnyZero(residues[0])} << a;
+                composite |= std::uint64_t{Blocks::AnyZero(residues[1])} << b;
+            }
+        }
+        for (; left != 0; left &= left - 1) {
+            const int k = std::countr_zero(left);
+            const auto i = static_cast<std::uint32_t>(first + k);
+            const bool hit = i % 128 != 0
+                                 ? MiddleDivides(typename Blocks::template Rotated<false>(i), top)
+                                 : MiddleDivides(typename Blocks::template Rotated<true>(i), top);
+            composite |= std::uint64_t{hit} << k;
+        }
+        return composite;
+    }
+
+    template <class Rotated>
+    PRIME_KERNEL_INLINE bool MiddleDivides(const Rotated& x, std::int64_t top) const {
+        Vector residues = Blocks::Residues(table_, x, top, 127);
+        for (std::int64_t c = top - 1; c >= 1; --c) {
+            residues = Blocks::Min(residues, Blocks::Residues(table_, x, c, 127));
+        }
+        return Blocks::AnyZero(residues);
     }
 
     // A run of one root (OneBlockRun, TwoStepRun), picked from a table by its count of vectors.
