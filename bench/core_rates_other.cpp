@@ -10,11 +10,15 @@ std::optional<double> CyclesPerSecond() {
     return std::nullopt;
 }
 
+std::string ProcessorName() {
+    return "unknown";
+}
+
 std::optional<double> VectorMultipliesPerCycle(prime::Kernel /*kernel*/) {
     return std::nullopt;
 }
 
-std::optional<double> ProbeSecondsPerBlock() {
+std::optional<double> ProbeSecondsPerBlock(prime::Kernel /*kernel*/) {
     return std::nullopt;
 }
 

@@ -1,13 +1,16 @@
 // The core's rates on x86: the clock in plain x86 assembly, the multiplications in AVX2 and
 // AVX-512F.
 
+#include <cpuid.h>
 #include <immintrin.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <string>
 
 #include "bench/core_rates.h"
 #include "support/measure.h"
@@ -59,21 +62,21 @@ constexpr int kTries = 20;
     return static_cast<double>(kChains) * kRounds / seconds;
 }
 
-// The probe's table: 32 blocks of 16 vectors of 8 lanes (16 KB), odd words as a divisor table
-// holds, in the first-level cache after the first pass.
+// The probe's table: 32 blocks of 128 words (16 KB), odd words as a divisor table holds, in the
+// first-level cache after the first pass.
 constexpr int kProbeBlocks = 32;
 constexpr int kProbeBlockWords = 128;
 alignas(64) std::uint32_t probe_table[kProbeBlocks * kProbeBlockWords];
+constexpr int kProbeRounds = 2048;  // blocks: 262,144 trials, about 20 us in the fast state
 
-[[gnu::target("avx2")]] double ProbeOnce() {
-    constexpr int kBlocks = 2048;  // 32,768 multiplies: about 20 us in the fast state
+[[gnu::target("avx2")]] double YmmProbeOnce() {
     __m256i candidate = _mm256_set1_epi32(1'000'003);
     __m256i smallest[4];
     for (__m256i& chain : smallest) {
         chain = _mm256_set1_epi32(-1);
     }
     const auto begin = std::chrono::steady_clock::now();
-    for (int b = 0; b < kBlocks; ++b) {
+    for (int b = 0; b < kProbeRounds; ++b) {
         // Opaque, so that no product can be hoisted out of the loop.
         asm volatile("" : "+x"(candidate));
         const std::uint32_t* block =
@@ -91,14 +94,57 @@ alignas(64) std::uint32_t probe_table[kProbeBlocks * kProbeBlockWords];
     for (const __m256i& chain : smallest) {
         asm volatile("" : : "x"(chain));
     }
-    return seconds / kBlocks;
+    return seconds / kProbeRounds;
 }
+
+// GCC 12 warns of the undefined first operand that its own headers give some AVX-512
+// intrinsics once they are inlined (GCC bug 105593).
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+[[gnu::target("avx512f")]] double ZmmProbeOnce() {
+    __m512i candidate = _mm512_set1_epi32(1'000'003);
+    __m512i smallest[4];
+    for (__m512i& chain : smallest) {
+        chain = _mm512_set1_epi32(-1);
+    }
+    const auto begin = std::chrono::steady_clock::now();
+    for (int b = 0; b < kProbeRounds; ++b) {
+        asm volatile("" : "+v"(candidate));
+        const std::uint32_t* block =
+            probe_table + std::ptrdiff_t{b % kProbeBlocks} * kProbeBlockWords;
+#pragma GCC unroll 8
+        for (int v = 0; v < 8; ++v) {
+            const __m512i inverses = _mm512_load_si512(block + std::ptrdiff_t{16} * v);
+            smallest[v % 4] =
+                _mm512_min_epu32(smallest[v % 4], _mm512_mullo_epi32(candidate, inverses));
+        }
+    }
+    const double seconds = support::SecondsSince(begin);
+    for (const __m512i& chain : smallest) {
+        asm volatile("" : : "v"(chain));
+    }
+    return seconds / kProbeRounds;
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace
 
-std::optional<double> ProbeSecondsPerBlock() {
-    if (__builtin_cpu_supports("avx2") == 0) {
-        return std::nullopt;
+std::optional<double> ProbeSecondsPerBlock(prime::Kernel kernel) {
+    double (*probe_once)() = nullptr;
+    switch (kernel) {
+        case prime::Kernel::kAvx2:
+            probe_once = YmmProbeOnce;
+            break;
+        case prime::Kernel::kAvx512:
+            probe_once = ZmmProbeOnce;
+            break;
+        default:
+            return std::nullopt;
     }
     if (probe_table[0] == 0) {
         for (int k = 0; k < kProbeBlocks * kProbeBlockWords; ++k) {
@@ -108,10 +154,41 @@ std::optional<double> ProbeSecondsPerBlock() {
     constexpr int kProbeTries = 5;
     double tries[kProbeTries];
     for (double& seconds : tries) {
-        seconds = ProbeOnce();
+        seconds = probe_once();
     }
     std::sort(tries, tries + kProbeTries);
     return tries[kProbeTries / 2];
+}
+
+std::string ProcessorName() {
+    unsigned regs[4] = {};
+    char vendor[13] = {};
+    if (__get_cpuid(0, &regs[0], &regs[1], &regs[2], &regs[3]) != 0) {
+        std::memcpy(vendor, &regs[1], 4);
+        std::memcpy(vendor + 4, &regs[3], 4);
+        std::memcpy(vendor + 8, &regs[2], 4);
+    }
+    char brand[49] = {};
+    for (unsigned leaf = 0; leaf < 3; ++leaf) {
+        if (__get_cpuid(0x80000002U + leaf, &regs[0], &regs[1], &regs[2], &regs[3]) != 0) {
+            std::memcpy(brand + std::size_t{16} * leaf, regs, sizeof regs);
+        }
+    }
+    unsigned family = 0;
+    unsigned model = 0;
+    if (__get_cpuid(1, &regs[0], &regs[1], &regs[2], &regs[3]) != 0) {
+        family = (regs[0] >> 8U) & 0xFU;
+        model = (regs[0] >> 4U) & 0xFU;
+        if (family == 0xFU) {
+            family += (regs[0] >> 20U) & 0xFFU;
+            model |= ((regs[0] >> 16U) & 0xFU) << 4U;
+        }
+    }
+    std::string name(brand);
+    name.erase(0, name.find_first_not_of(' '));
+    name.erase(name.find_last_not_of(' ') + 1);
+    return name + " (" + vendor + ", family " + std::to_string(family) + ", model " +
+           std::to_string(model) + ")";
 }
 
 std::optional<double> CyclesPerSecond() {

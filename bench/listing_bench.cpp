@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -201,12 +202,19 @@ std::vector<Chunk> RootBandChunks(double exponent) {
 Measurement MeasureChunkwise(std::string label, std::vector<Chunk> chunks) {
     Measurement measurement{std::move(label), std::move(chunks), 0, {}, {}, {}};
     for (const Kernel kernel : prime::SupportedKernels()) {
-        measurement.kernels.push_back({kernel, 0, {}, {}});
+        measurement.kernels.push_back({kernel, 0, {}, {}, {}});
     }
     for (const Chunk& chunk : measurement.chunks) {
         const std::optional<double> cycles_per_second = CyclesPerSecond();
-        if (const std::optional<double> probe = ProbeSecondsPerBlock()) {
-            measurement.probe_seconds.push_back(*probe);
+        bool host_probed = false;
+        for (auto& figures : measurement.kernels) {
+            if (const std::optional<double> probe = ProbeSecondsPerBlock(figures.kernel)) {
+                figures.probe_seconds.push_back(*probe);
+                if (!host_probed) {
+                    measurement.probe_seconds.push_back(*probe);
+                    host_probed = true;
+                }
+            }
         }
         const double plain = SecondsToList(std::nullopt, chunk);
         measurement.plain_seconds += plain;
@@ -306,6 +314,15 @@ std::vector<double> Chosen(const std::vector<double>& figures, const std::vector
     return chosen;
 }
 
+// The run's best of some probes: the fastest twentieth, so that one odd probe cannot set it.
+double BestOf(std::vector<double> probes) {
+    if (probes.empty()) {
+        return 0;
+    }
+    std::sort(probes.begin(), probes.end());
+    return probes[static_cast<std::size_t>(kBestQuantile * static_cast<double>(probes.size() - 1))];
+}
+
 }  // namespace
 
 ListingBenchmarks::ListingBenchmarks() {
@@ -366,61 +383,84 @@ void ListingBenchmarks::Print() const {
     PrintWholeRange();
 }
 
+const std::vector<double>& ListingBenchmarks::ProbesOf(const Measurement& measurement,
+                                                       std::size_t k) {
+    const std::vector<double>& own = measurement.kernels[k].probe_seconds;
+    return own.empty() ? measurement.probe_seconds : own;
+}
+
 void ListingBenchmarks::PrintHostStates() const {
-    std::vector<double> probes;
-    std::vector<double> cycles;  // the probes in cycles, at each chunk's clock
-    for (const auto* measurements : {&ranges_, &root_sizes_}) {
-        for (const Measurement& measurement : *measurements) {
-            probes.insert(probes.end(), measurement.probe_seconds.begin(),
-                          measurement.probe_seconds.end());
-            for (std::size_t k = 0;
-                 k < measurement.probe_seconds.size() && k < measurement.cycles_per_second.size();
-                 ++k) {
-                cycles.push_back(measurement.probe_seconds[k] * measurement.cycles_per_second[k]);
+    const std::vector<Kernel> kernels = prime::SupportedKernels();
+    std::vector<double> best(kernels.size());         // seconds a block, per kernel
+    std::vector<double> best_cycles(kernels.size());  // the same in cycles, at each chunk's clock
+    bool any = false;
+    for (std::size_t k = 0; k < kernels.size(); ++k) {
+        std::vector<double> probes;
+        std::vector<double> cycles;
+        for (const auto* measurements : {&ranges_, &root_sizes_}) {
+            for (const Measurement& measurement : *measurements) {
+                const std::vector<double>& own = ProbesOf(measurement, k);
+                probes.insert(probes.end(), own.begin(), own.end());
+                for (std::size_t c = 0; c < own.size() && c < measurement.cycles_per_second.size();
+                     ++c) {
+                    cycles.push_back(own[c] * measurement.cycles_per_second[c]);
+                }
             }
         }
+        any = any || !probes.empty();
+        best[k] = BestOf(probes);
+        best_cycles[k] = BestOf(cycles);
     }
-    if (probes.empty()) {
+    if (!any) {
         return;
     }
-    std::sort(probes.begin(), probes.end());
-    const double best =
-        probes[static_cast<std::size_t>(kBestQuantile * static_cast<double>(probes.size() - 1))];
-    std::sort(cycles.begin(), cycles.end());
-    const double best_cycles = cycles.empty()
-                                   ? 0
-                                   : cycles[static_cast<std::size_t>(
-                                         kBestQuantile * static_cast<double>(cycles.size() - 1))];
     std::printf(
-        "\nBy the host's state: before each chunk a probe of 16 multiplies by operands loaded "
-        "from the first-level cache and\ntheir running minimums, as a block of a kernel's walk "
-        "(the run's best %.1f cycles a block). fast: the chunks whose\nprobe ran within %.0f%% "
-        "of the best; other: the rest; n: their count. x plain and trials/cycle: medians over "
-        "those\nchunks; of bound: the share of the multiply bound (prime/kernels/README.md, "
-        "\"Measuring on a shared host\").\n",
-        best_cycles, 100 * (kFastWithin - 1));
+        "\nBy the host's state: before each chunk a probe of each vector kernel's width, blocks of "
+        "128 divisors as multiplies by\noperands loaded from the first-level cache and their "
+        "running minimums, as a block of the kernel's walk (the kernels\nwithout a probe sorted "
+        "by the narrowest probe). fast: the chunks whose probe ran within %.0f%% of the run's best;"
+        "\nother: the rest; n: their count. x plain and trials/cycle: medians over those chunks; "
+        "of bound: the share of the\nmultiply bound (prime/kernels/README.md, \"Measuring on a "
+        "shared host\").\n",
+        100 * (kFastWithin - 1));
+    for (std::size_t k = 0; k < kernels.size(); ++k) {
+        bool own = false;
+        for (const Measurement& measurement : ranges_.empty() ? root_sizes_ : ranges_) {
+            own = own || !measurement.kernels[k].probe_seconds.empty();
+        }
+        const std::optional<double> multiplies = multiplies_per_cycle_[k];
+        if (!own || best_cycles[k] <= 0 || !multiplies || std::round(*multiplies) <= 0) {
+            continue;
+        }
+        const double bound = std::round(*multiplies) * prime::KernelLanes(kernels[k]);
+        const double ceiling = 128 / best_cycles[k];
+        std::printf(
+            "Probe of %s: the run's best %.1f cycles a block of 128 divisors, %.1f trials a cycle, "
+            "%.0f%% of its bound: the\nceiling of a single candidate's block loop\n",
+            std::string(prime::KernelName(kernels[k])).c_str(), best_cycles[k], ceiling,
+            100 * ceiling / bound);
+    }
     std::printf("%-22s %-9s %3s %7s %8s %7s %6s   %3s %7s %8s %7s %6s\n", "range", "variant", "n",
                 "probe", "x plain", "trials", "of", "n", "probe", "x plain", "trials", "of");
     std::printf("%-22s %-9s %3s %7s %8s %7s %6s   %3s %7s %8s %7s %6s\n", "", "", "fast", "[cyc]",
                 "", "/cycle", "bound", "oth", "[cyc]", "", "/cycle", "bound");
-    const std::vector<Kernel> kernels = prime::SupportedKernels();
     for (const auto* measurements : {&ranges_, &root_sizes_}) {
         for (const Measurement& measurement : *measurements) {
-            std::vector<bool> fast;
-            std::vector<double> probe_cycles;
-            for (std::size_t k = 0; k < measurement.probe_seconds.size(); ++k) {
-                fast.push_back(measurement.probe_seconds[k] <= kFastWithin * best);
-                probe_cycles.push_back(k < measurement.cycles_per_second.size()
-                                           ? measurement.probe_seconds[k] *
-                                                 measurement.cycles_per_second[k]
-                                           : 0);
-            }
             // The ranges as the tables above name them; the bands keep "roots/".
             const std::string label = measurement.label.rfind("listing/", 0) == 0
                                           ? measurement.label.substr(8)
                                           : measurement.label;
             for (std::size_t k = 0; k < measurement.kernels.size(); ++k) {
                 const auto& figures = measurement.kernels[k];
+                const std::vector<double>& probes = ProbesOf(measurement, k);
+                std::vector<bool> fast;
+                std::vector<double> probe_cycles;
+                for (std::size_t c = 0; c < probes.size(); ++c) {
+                    fast.push_back(probes[c] <= kFastWithin * best[k]);
+                    probe_cycles.push_back(c < measurement.cycles_per_second.size()
+                                               ? probes[c] * measurement.cycles_per_second[c]
+                                               : 0);
+                }
                 std::printf("%-22s %-9s", k == 0 ? label.c_str() : "",
                             std::string(prime::KernelName(figures.kernel)).c_str());
                 for (const bool want : {true, false}) {
@@ -464,6 +504,9 @@ void ListingBenchmarks::PrintRanges() const {
         "of the multiply bound.\n",
         kChunks);
     const std::vector<Kernel> kernels = prime::SupportedKernels();
+    const std::string_view regimes = prime::ChosenProcessor();
+    std::printf("Processor: %s; the dispatch's regimes: %s\n", ProcessorName().c_str(),
+                regimes.empty() ? "the defaults" : std::string(regimes).c_str());
     for (std::size_t k = 0; k < kernels.size(); ++k) {
         if (const std::optional<double> multiplies = multiplies_per_cycle_[k]) {
             std::printf(

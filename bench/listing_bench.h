@@ -5,6 +5,7 @@
 // seconds to minutes, then spoils a few chunks and not the median, and the spread shows it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,8 +21,9 @@ namespace bench {
 //    trials, with the trials per clock cycle and the share of the multiply bound;
 //  - "roots/2^<e>": ranges whose roots lie near 2^4, 2^6, 2^8 .. 2^15 and 2^15.5;
 //  - "listing/whole range": the time to list [0, 2147483647], from sampled sub-ranges.
-// Before each chunk a short probe reads the host's state (ProbeSecondsPerBlock), and Print()
-// gives each figure for the chunks taken in the fast state apart from the others.
+// Before each chunk a short probe of each vector kernel's width reads the host's state
+// (ProbeSecondsPerBlock), and Print() gives each figure for the chunks taken in the fast state
+// apart from the others, and each probe's best as the ceiling of a kernel's block loop.
 // Checks the trial counter against the plain method first, and exits if it is wrong.
 class ListingBenchmarks {
   public:
@@ -47,6 +49,8 @@ class ListingBenchmarks {
         double seconds;                        // all chunks, all repeats
         std::vector<double> ratios;            // plain time / kernel time
         std::vector<double> trials_per_cycle;  // empty when the clock is not measured
+        // ProbeSecondsPerBlock(kernel) before each chunk; empty for a kernel without a probe.
+        std::vector<double> probe_seconds;
     };
 
     // One range measured chunk by chunk.
@@ -55,7 +59,9 @@ class ListingBenchmarks {
         std::vector<Chunk> chunks;
         double plain_seconds;
         std::vector<double> cycles_per_second;  // per chunk; empty when not measured
-        // ProbeSecondsPerBlock before each chunk; empty when not measured.
+        // The host's state before each chunk, the probe of the narrowest kernel that has one
+        // (AVX2's), by which the kernels without a probe of their own are sorted; empty when not
+        // measured.
         std::vector<double> probe_seconds;
         std::vector<KernelFigures> kernels;
     };
@@ -67,6 +73,9 @@ class ListingBenchmarks {
     };
 
   private:
+    // The probes by which kernel k's chunks of `measurement` are sorted: its own, or the host's.
+    static const std::vector<double>& ProbesOf(const Measurement& measurement, std::size_t k);
+
     void PrintRanges() const;
     void PrintRootSizes() const;
     void PrintHostStates() const;

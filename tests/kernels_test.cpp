@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -26,7 +27,8 @@ namespace prime::kernels::avx512_simde {
 // The AVX-512 kernel (prime/kernels/avx512.cpp) built a second time against SIMDe's portable
 // AVX-512 (tests/CMakeLists.txt), so that it runs on any processor. Same contract as the
 // kernels' ListFn (prime/kernels/entry_points.h), with a table of Layout::kByThreshold128.
-void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink);
+void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink,
+               const step_roots::Regimes& regimes);
 
 }  // namespace prime::kernels::avx512_simde
 
@@ -41,10 +43,12 @@ std::vector<Bound> PlainListed(Bound start, Bound end) {
 }
 
 // A kernel under test: one of the build's, or (no kernel) the AVX-512 kernel built against
-// SIMDe.
+// SIMDe, in the default regimes or in those of a processor that has its own (KnownRegimes), run
+// here whatever the processor.
 struct TestedKernel {
     std::string name;
     std::optional<Kernel> kernel;
+    kernels::step_roots::Regimes regimes;
     bool supported;
     bool emulated;  // through SIMDe: many times slower, so some tests take a sample
     // How much shorter than for the AVX2 kernel the long ranges are, so that each kernel's share
@@ -60,10 +64,27 @@ std::vector<TestedKernel> TestedKernels() {
     std::vector<TestedKernel> tested;
     for (const Kernel kernel : AllKernels()) {
         const bool wide = KernelLanes(kernel) >= 8;
-        tested.push_back({std::string(KernelName(kernel)), kernel, KernelSupported(kernel), false,
+        tested.push_back({std::string(KernelName(kernel)),
+                          kernel,
+                          {},
+                          KernelSupported(kernel),
+                          false,
                           wide ? 1 : 10});
+        for (const ProcessorRegimes& row : KnownRegimes()) {
+            if (row.kernel == kernel) {
+                tested.push_back(
+                    {std::string(KernelName(kernel)) + "-" + std::string(row.processor), kernel,
+                     row.regimes, KernelSupported(kernel), false, 1});
+            }
+        }
     }
-    tested.push_back({"avx512-simde", std::nullopt, true, true, 50});
+    tested.push_back({"avx512-simde", std::nullopt, {}, true, true, 50});
+    for (const ProcessorRegimes& row : KnownRegimes()) {
+        if (row.kernel == Kernel::kAvx512) {
+            tested.push_back({"avx512-simde-" + std::string(row.processor), std::nullopt,
+                              row.regimes, true, true, 50});
+        }
+    }
     return tested;
 }
 
@@ -79,10 +100,11 @@ class KernelTest : public testing::TestWithParam<TestedKernel> {
         std::vector<Bound> lines;
         const auto sink = [&lines](ItemText line) { lines.push_back(line.value()); };
         if (GetParam().kernel) {
-            ListPrimesWith(*GetParam().kernel, start, end, sink);
+            ListPrimesWith(*GetParam().kernel, start, end, sink, GetParam().regimes);
         } else {
             kernels::avx512_simde::ListRange(
-                kernels::DivisorTable(end, kernels::Layout::kByThreshold128), start, end, sink);
+                kernels::DivisorTable(end, kernels::Layout::kByThreshold128), start, end, sink,
+                GetParam().regimes);
         }
         return lines;
     }
@@ -128,36 +150,39 @@ TEST_P(KernelTest, LongRanges) {
 }
 
 // Long ranges against the sieve, where the plain method would be too slow: low; across the
-// root from which the AVX2 and AVX-512 kernels walk each candidate alone (step_roots::kAlone,
-// 1152, after LastWithRoot(1151) = 1,325,952), so that the roots on either side take every
-// offset within their block; across the root from which they walk groups of candidates through
-// the table in tiles (step_roots::kTiled, 9216, after 84,943,440); high in the middle; and at the
-// top.
+// root from which the AVX2 and AVX-512 kernels walk each candidate alone (the regimes' alone,
+// by default 1152, after LastWithRoot(1151) = 1,325,952), so that the roots on either side take
+// every offset within their block; across the root from which they walk groups of candidates
+// through the table in tiles (the regimes' tiled, by default 9216, after 84,943,440); high in the
+// middle; and at the top; and across the root from which the groups' first step ends at its
+// middle block (the regimes' split_from).
 TEST_P(KernelTest, LongRangesAgreeWithASieve) {
     const std::int64_t length = 1'000'000 / GetParam().slowness;
-    const std::int64_t alone_from = LastWithRoot(kernels::step_roots::kAlone - 1);
-    const std::int64_t tiled_from = LastWithRoot(kernels::step_roots::kTiled - 1);
+    const std::int64_t split_from = LastWithRoot(GetParam().regimes.split_from - 1);
+    const std::int64_t alone_from = LastWithRoot(GetParam().regimes.alone - 1);
+    const std::int64_t tiled_from = LastWithRoot(GetParam().regimes.tiled - 1);
     for (const std::int64_t start :
-         {std::int64_t{0}, alone_from - length / 2, tiled_from - length / 2,
-          std::int64_t{1'000'000'000}, kMaxBound - length}) {
-        const auto first = static_cast<Bound>(start);
-        const auto last = static_cast<Bound>(start + length);
+         {std::int64_t{0}, split_from - length / 2, alone_from - length / 2,
+          tiled_from - length / 2, std::int64_t{1'000'000'000}, kMaxBound - length}) {
+        const auto first = static_cast<Bound>(std::max<std::int64_t>(0, start));
+        const auto last = static_cast<Bound>(first + length);
         ASSERT_EQ(Listed(first, last), known::SievedPrimes(first, last))
             << GetParam().name << " on [" << first << ", " << last << "]";
     }
 }
 
 // The edges of the walk in tiles (AVX2, AVX-512: groups of 64 consecutive candidates from root
-// step_roots::kTiled on, each candidate with its own steps, tiles of 32 blocks of 128 divisors from
-// the group's largest root down). Tables of 72 to 363 blocks span 3 to 12 tiles; the root steps
+// the regimes' tiled on, each candidate with its own steps, tiles of the regimes' tile_blocks
+// blocks of 128 divisors from the group's largest root down). Tables of 72 to 363 blocks span 3 to
+// 12 tiles of 32; the root steps
 // inside a group at various places (the group starts where the range does); the steps of four
 // blocks straddle a tile's edge for some roots and not others, so the spread of roots takes
 // both; partial groups come last in a range, at the largest Bound too.
 TEST_P(KernelTest, TiledWalkEdges) {
     std::vector<std::pair<Bound, Bound>> ranges;
-    constexpr std::int64_t kTiled = kernels::step_roots::kTiled;
+    const std::int64_t tiled = GetParam().regimes.tiled;
     for (const std::int64_t k :
-         {kTiled - 1, kTiled, kTiled + 1, kTiled + 84, std::int64_t{12'345}, std::int64_t{16'383},
+         {tiled - 1, tiled, tiled + 1, tiled + 84, std::int64_t{12'345}, std::int64_t{16'383},
           std::int64_t{16'384}, std::int64_t{23'170}, std::int64_t{32'767}, std::int64_t{32'768},
           std::int64_t{40'000}, std::int64_t{46'339}}) {
         const std::int64_t step = LastWithRoot(k);
@@ -189,7 +214,7 @@ TEST_P(KernelTest, RangesEndingAtTheLargestBound) {
 // Around the candidates k*k + k, after which the root steps from k to k + 1: all the
 // small k, where the blocks of a vector step cover the whole of a candidate's trials, a spread
 // of k over the whole range, the largest, and those around each root where the steps of the
-// AVX2 and AVX-512 kernels change (step_roots.h).
+// AVX2 and AVX-512 kernels change (step_roots.h, and the regimes' alone and tiled).
 TEST_P(KernelTest, AroundTheStepsOfTheRoot) {
     std::vector<std::int64_t> roots;
     for (std::int64_t k = 1; k <= 200; ++k) {
@@ -198,7 +223,14 @@ TEST_P(KernelTest, AroundTheStepsOfTheRoot) {
     for (std::int64_t k = 201; k <= 46340; k += 613) {
         roots.push_back(k);
     }
-    for (const std::int64_t edge : kernels::step_roots::kAll) {
+    std::vector<std::int64_t> edges(std::begin(kernels::step_roots::kAll),
+                                    std::end(kernels::step_roots::kAll));
+    edges.push_back(GetParam().regimes.consecutive_below);
+    edges.push_back(GetParam().regimes.halves_below);
+    edges.push_back(GetParam().regimes.split_from);
+    edges.push_back(GetParam().regimes.alone);
+    edges.push_back(GetParam().regimes.tiled);
+    for (const std::int64_t edge : edges) {
         for (std::int64_t k = edge - 2; k <= edge + 1; ++k) {
             roots.push_back(k);
         }
@@ -216,11 +248,14 @@ TEST_P(KernelTest, AroundTheStepsOfTheRoot) {
 }
 
 // The roots whose groups take block 0 in halves after blocks f .. 1 (step_roots::kTwoSteps up to
-// kZeroInHalvesBelow), and one root on either side: every candidate of the band, its groups of 64
-// starting at several offsets, so that a group holds the edges of the band at every place.
+// the regimes' halves_below) or block 1 in vectors of consecutive divisors (up to their
+// consecutive_below, every lane of each), and one root on either side: every candidate of the band,
+// its groups of 64 starting at several offsets, so that a group holds the edges of the band at
+// every place.
 TEST_P(KernelTest, BlockZeroInHalvesEdges) {
     const std::int64_t first = LastWithRoot(kernels::step_roots::kTwoSteps - 2) + 1;
-    const std::int64_t last = LastWithRoot(kernels::step_roots::kZeroInHalvesBelow);
+    const std::int64_t last = LastWithRoot(
+        std::max(GetParam().regimes.halves_below, GetParam().regimes.consecutive_below));
     std::vector<std::pair<Bound, Bound>> ranges;
     for (const std::int64_t offset : {0, 1, 17, 63}) {
         if (!GetParam().emulated || offset == 17) {
@@ -228,6 +263,21 @@ TEST_P(KernelTest, BlockZeroInHalvesEdges) {
         }
     }
     ExpectSameAsPlain(ranges);
+}
+
+// Every processor's regimes keep the order the steps rely on: block 1 in consecutive divisors
+// within block 1, the groups of two steps and their halves before the walk alone, the walk
+// alone before the tiles, and a tile no shorter than the longest step.
+TEST(KernelRegimesTest, EveryProcessorsRegimesKeepTheirOrder) {
+    for (const ProcessorRegimes& row : KnownRegimes()) {
+        EXPECT_LE(kernels::step_roots::kTwoSteps, row.regimes.consecutive_below) << row.processor;
+        EXPECT_LE(row.regimes.consecutive_below, 2 * kernels::step_roots::kTwoSteps)
+            << row.processor;
+        EXPECT_LE(kernels::step_roots::kTwoSteps, row.regimes.halves_below) << row.processor;
+        EXPECT_LE(row.regimes.halves_below, row.regimes.alone) << row.processor;
+        EXPECT_LE(row.regimes.alone, row.regimes.tiled) << row.processor;
+        EXPECT_GE(row.regimes.tile_blocks, 4) << row.processor;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest, testing::ValuesIn(TestedKernels()),

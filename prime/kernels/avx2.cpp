@@ -147,14 +147,44 @@ struct Avx2Blocks : Eight {
     // Steps of 4 blocks: 512 divisors per test and branch. Long steps of 2 or 8 blocks measured
     // no faster (MEASUREMENTS.md, "Short and long steps, inlining, prefetching").
     static constexpr std::int64_t kLongStep = 4;
-    // Tiles of 32 blocks of 512 bytes: half of a first-level cache of 32 KB, so that the tile
-    // stays in it while the candidates of a group walk it in turn.
-    static constexpr std::int64_t kTileBlocks = 32;
 
     // The candidates go one by one: in pairs, the two candidates' rotations and minimums
     // outgrow the 16 registers, and the walk alone was slower (MEASUREMENTS.md, "Pairs, forced
     // inlining, and the host's other thread").
     static constexpr bool kPairs = false;
+
+    // Block 1's divisors 128 .. r in vectors of 8 consecutive divisors (kBlockOneInOrder), where
+    // the regimes say so, each lane rotating the candidate by its own power of two.
+    static constexpr bool kConsecutiveBlockOne = true;
+
+    // The divisors 128 .. 128 + limit in kCount vectors of consecutive divisors, 8 (kCount - 1) <=
+    // limit < 8 kCount.
+    template <int kCount>
+    class ConsecutiveBlockOne {
+      public:
+        explicit ConsecutiveBlockOne(std::int64_t limit)
+            : last_above_(_mm256_cmpgt_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                             _mm256_set1_epi32(static_cast<int>(
+                                                 limit - std::int64_t{kLanes} * (kCount - 1))))) {}
+
+        // The residues of those divisors for `candidate`, in every lane, each lane rotating it by
+        // its own divisor's power of two.
+        PRIME_KERNEL_INLINE __m256i Residues(__m256i candidate) const {
+            const __m256i smallest = Eight::SmallestOfEach<kCount>([&](int v) {
+                const __m256i right = Eight::LoadVector(kBlockOneInOrder.shifts.data(), v);
+                const __m256i left = _mm256_sub_epi32(_mm256_set1_epi32(32), right);
+                const __m256i rotated = _mm256_or_si256(_mm256_srlv_epi32(candidate, right),
+                                                        _mm256_sllv_epi32(candidate, left));
+                const __m256i product = _mm256_mullo_epi32(
+                    rotated, Eight::LoadVector(kBlockOneInOrder.inverses.data(), v));
+                return v == kCount - 1 ? _mm256_or_si256(product, last_above_) : product;
+            });
+            return _mm256_and_si256(smallest, HighBitsOf(1));
+        }
+
+      private:
+        __m256i last_above_;
+    };
 
     // The vectors of block c >= 1 that reach 128c + limit, the first kCount in
     // kVectorsByLowest's order, made ready once for a run of candidates of one root. In each
@@ -217,8 +247,9 @@ struct Avx2Blocks : Eight {
 
 }  // namespace
 
-void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
-    ListInGroups(ThresholdSteps<Avx2Blocks>(table), start, end, sink);
+void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink,
+               const step_roots::Regimes& regimes) {
+    ListInGroups(ThresholdSteps<Avx2Blocks>(table, regimes), start, end, sink);
 }
 
 #include "prime/kernels/target_end.h"

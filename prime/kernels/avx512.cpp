@@ -228,14 +228,44 @@ struct Avx512Blocks {
     // Steps of 4 blocks: 512 divisors, 32 vectors, per test and branch; faster than steps of 2
     // (MEASUREMENTS.md, "Tiles, steps across powers of two, long steps, the blocks' high bits").
     static constexpr std::int64_t kLongStep = 4;
-    // Tiles of 32 blocks of 512 bytes: half of a first-level cache of 32 KB, so that the tile
-    // stays in it while the candidates of a group walk it in turn.
-    static constexpr std::int64_t kTileBlocks = 32;
 
     // Candidates in pairs, each vector of the table loaded once for both: faster than one by one
     // in the groups' two steps, the walk alone and the tiles (MEASUREMENTS.md, "Pairs, forced
     // inlining, and the host's other thread").
     static constexpr bool kPairs = true;
+
+    // Block 1's divisors 128 .. r in vectors of 16 consecutive divisors (kBlockOneInOrder), each
+    // lane rotating the candidate by its own power of two: (r - 128) / 16 + 1 multiplies in place
+    // of the vectors of the sorted block that reach r (4 of 8 already from r = 136).
+    static constexpr bool kConsecutiveBlockOne = true;
+
+    // The divisors 128 .. 128 + limit in kCount vectors of consecutive divisors, 16 (kCount - 1) <=
+    // limit < 16 kCount.
+    template <int kCount>
+    class ConsecutiveBlockOne {
+      public:
+        explicit ConsecutiveBlockOne(std::int64_t limit)
+            : last_within_(static_cast<Lanes>(
+                  (1U << static_cast<unsigned>(limit - std::int64_t{kLanes} * (kCount - 1) + 1)) -
+                  1U)) {}
+
+        // The residues of those divisors for `candidate`, in every lane, each lane rotating it by
+        // its own divisor's power of two.
+        PRIME_KERNEL_INLINE __m512i Residues(__m512i candidate) const {
+            const __m512i smallest = SmallestOfEach<kCount>([&](int v) {
+                const __m512i rotated =
+                    _mm512_rorv_epi32(candidate, LoadVector(kBlockOneInOrder.shifts.data(), v));
+                const __m512i inverses = LoadVector(kBlockOneInOrder.inverses.data(), v);
+                return v == kCount - 1 ? _mm512_mask_mullo_epi32(_mm512_set1_epi32(-1),
+                                                                 last_within_, rotated, inverses)
+                                       : _mm512_mullo_epi32(rotated, inverses);
+            });
+            return _mm512_and_si512(smallest, HighBitsOf(1));
+        }
+
+      private:
+        Lanes last_within_;
+    };
 
     // The lanes of vector v of block 0 whose divisors 16v .. 16v + 15 lie above limit.
     PRIME_KERNEL_INLINE static Lanes LanesAbove(int v, std::int64_t limit) {
@@ -376,8 +406,9 @@ struct Avx512Blocks {
 
 }  // namespace
 
-void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
-    ListInGroups(ThresholdSteps<Avx512Blocks>(table), start, end, sink);
+void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink,
+               const step_roots::Regimes& regimes) {
+    ListInGroups(ThresholdSteps<Avx512Blocks>(table, regimes), start, end, sink);
 }
 
 #include "prime/kernels/target_end.h"

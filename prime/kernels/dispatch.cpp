@@ -1,8 +1,17 @@
 // Which kernels there are and which one runs: one table of the kernels of this build, the
 // processor asked once, and a listing by any kernel over a table made for the call.
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <string_view>
 #include <vector>
+
+#if PRIMES_X86
+#include <cpuid.h>
+#endif
 
 #include "prime/kernels/divisor_table.h"
 #include "prime/kernels/entry_points.h"
@@ -47,7 +56,108 @@ const KernelEntry& EntryOf(Kernel kernel) {
     return kKernels[0];
 }
 
+// The kernels of the enum Kernel, of this build or not.
+constexpr std::size_t kKernelCount = static_cast<std::size_t>(Kernel::kAvx512) + 1;
+
+// The divisors of a block of Layout::kByThreshold128.
+constexpr std::int64_t kBlock = 128;
+
+// The regimes by processor and kernel (step_roots::Regimes), where they differ from the defaults
+// of step_roots.h, which were measured on Zen 4 and serve every processor not named here
+// (MEASUREMENTS.md, "Zen 5: the regimes' roots per processor" and the entries above it). On Zen 5
+// the groups' first step pays split at its middle block from 4 blocks (AVX2) or 6 (AVX-512), the
+// groups so split stay ahead of the walk alone up to 40 blocks (AVX2) and all the way to the
+// tiles (AVX-512, which so never walks alone), its first-level cache of 48 KB holds a table of
+// 96 blocks before the tiles pay, and both kernels take block 1 of the roots 128-255 in vectors
+// of consecutive divisors.
+constexpr ProcessorRegimes kRegimes[] = {
+    {"zen5",
+     Kernel::kAvx2,
+     {.consecutive_below = kBlock * 2,
+      .split_from = kBlock * 4,
+      .alone = kBlock * 40,
+      .tiled = kBlock * 96}},
+    {"zen5",
+     Kernel::kAvx512,
+     {.consecutive_below = kBlock * 2,
+      .split_from = kBlock * 6,
+      .alone = kBlock * 96,
+      .tiled = kBlock * 96}},
+};
+
+// The processor's family and model as its identification reports them (CPUID leaf 1, the
+// extended fields added), or {0, 0} where it has none.
+struct FamilyModel {
+    unsigned family = 0;
+    unsigned model = 0;
+};
+
+FamilyModel ProcessorFamilyModel() {
+#if PRIMES_X86
+    unsigned eax = 0;
+    unsigned ebx = 0;
+    unsigned ecx = 0;
+    unsigned edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) {
+        return {};
+    }
+    const unsigned base_family = (eax >> 8U) & 0xFU;
+    const unsigned base_model = (eax >> 4U) & 0xFU;
+    if (base_family != 0xFU) {
+        return {base_family, base_model};
+    }
+    return {base_family + ((eax >> 20U) & 0xFFU), base_model | (((eax >> 16U) & 0xFU) << 4U)};
+#else
+    return {};
+#endif
+}
+
+// The processor named in the rows of kRegimes that this processor is, or "" for any other.
+std::string_view RegimesProcessor() {
+#if PRIMES_X86
+    char vendor[13] = {};
+    unsigned eax = 0;
+    unsigned ebx = 0;
+    unsigned ecx = 0;
+    unsigned edx = 0;
+    if (__get_cpuid(0, &eax, &ebx, &ecx, &edx) != 0) {
+        std::memcpy(vendor, &ebx, 4);
+        std::memcpy(vendor + 4, &edx, 4);
+        std::memcpy(vendor + 8, &ecx, 4);
+    }
+    // AMD's family 26 (1Ah): Zen 5.
+    if (std::string_view(vendor) == "AuthenticAMD" && ProcessorFamilyModel().family == 0x1AU) {
+        return "zen5";
+    }
+#endif
+    return "";
+}
+
 }  // namespace
+
+std::vector<ProcessorRegimes> KnownRegimes() {
+    return {std::begin(kRegimes), std::end(kRegimes)};
+}
+
+std::string_view ChosenProcessor() {
+    static const std::string_view kProcessor = RegimesProcessor();
+    return kProcessor;
+}
+
+const kernels::step_roots::Regimes& ChosenRegimes(Kernel kernel) {
+    // Found once for every kernel, so that a short listing pays no search.
+    static const std::array<kernels::step_roots::Regimes, kKernelCount> kChosen = [] {
+        std::array<kernels::step_roots::Regimes, kKernelCount> chosen{};
+        const std::string_view processor = ChosenProcessor();
+        for (const ProcessorRegimes& row : kRegimes) {
+            if (row.processor == processor) {
+                chosen[static_cast<std::size_t>(row.kernel)] = row.regimes;
+            }
+        }
+        return chosen;
+    }();
+    return kChosen[static_cast<std::size_t>(kernel)];
+}
 
 std::vector<Kernel> AllKernels() {
     std::vector<Kernel> all;
@@ -91,8 +201,13 @@ int KernelLanes(Kernel kernel) {
 }
 
 void ListPrimesWith(Kernel kernel, Bound start, Bound end, LineSink sink) {
+    ListPrimesWith(kernel, start, end, sink, ChosenRegimes(kernel));
+}
+
+void ListPrimesWith(Kernel kernel, Bound start, Bound end, LineSink sink,
+                    const kernels::step_roots::Regimes& regimes) {
     const KernelEntry& entry = EntryOf(kernel);
-    entry.list(kernels::DivisorTable(end, entry.layout), start, end, sink);
+    entry.list(kernels::DivisorTable(end, entry.layout), start, end, sink, regimes);
 }
 
 }  // namespace prime

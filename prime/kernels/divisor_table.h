@@ -191,4 +191,29 @@ alignas(64) inline constexpr auto kLastVectorShifts = [] {
     return shifts;
 }();
 
+// Block 1's divisors 128 .. 255 in their own order, one a lane: the inverse of each one's odd
+// part, and its power of two, by which its lane rotates the candidate (README.md, "Block 1 in
+// consecutive divisors"). All lie between 2^7 and 2^8, so one threshold
+// serves them.
+struct alignas(64) ConsecutiveDivisors {
+    std::array<std::uint32_t, 128> inverses;
+    std::array<std::uint32_t, 128> shifts;
+};
+
+inline constexpr ConsecutiveDivisors kBlockOneInOrder = [] {
+    ConsecutiveDivisors divisors{};
+    for (std::size_t k = 0; k < divisors.inverses.size(); ++k) {
+        const auto j = static_cast<std::uint32_t>(128 + k);
+        const auto s = static_cast<std::uint32_t>(std::countr_zero(j));
+        const std::uint32_t d = j >> s;
+        std::uint32_t inverse = d;  // right in its low 3 bits: d * d = 1 mod 8 for an odd d
+        for (int step = 0; step < 4; ++step) {
+            inverse *= 2U - d * inverse;  // each Newton step doubles the bits that are right
+        }
+        divisors.inverses[k] = inverse;
+        divisors.shifts[k] = s;
+    }
+    return divisors;
+}();
+
 }  // namespace prime::kernels

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "prime/kernels/step_roots.h"
 #include "prime/line_sink.h"
 
 namespace prime {
@@ -42,8 +43,33 @@ std::string_view KernelName(Kernel kernel);
 // Precondition: kernel is one of AllKernels().
 int KernelLanes(Kernel kernel);
 
-// Same contract as ListPrimes, run by the given kernel.
+// Same contract as ListPrimes, run by the given kernel in the regimes that the dispatch chose
+// for it on this processor (ChosenRegimes).
 // Precondition: 0 <= start < end, and KernelSupported(kernel).
 void ListPrimesWith(Kernel kernel, Bound start, Bound end, LineSink sink);
+
+// As above, in the regimes given, whatever the processor: so that the tests run every
+// processor's choice here. Precondition: regimes keeps the invariants of step_roots::Regimes.
+void ListPrimesWith(Kernel kernel, Bound start, Bound end, LineSink sink,
+                    const kernels::step_roots::Regimes& regimes);
+
+// A kernel's regimes (step_roots::Regimes) on one processor, where they differ from the defaults.
+struct ProcessorRegimes {
+    std::string_view processor;  // "zen5", ...
+    Kernel kernel;
+    kernels::step_roots::Regimes regimes;
+};
+
+// Every processor's own regimes that the dispatch knows; any other processor and kernel takes the
+// defaults.
+std::vector<ProcessorRegimes> KnownRegimes();
+
+// The processor of KnownRegimes that this one is, asked once: "zen5", or "" for a processor that
+// takes the defaults.
+std::string_view ChosenProcessor();
+
+// The regimes of `kernel` on this processor, as the dispatch chose them, the processor asked
+// once. Precondition: kernel is one of AllKernels().
+const kernels::step_roots::Regimes& ChosenRegimes(Kernel kernel);
 
 }  // namespace prime

@@ -6,6 +6,7 @@
 
 #include "prime/kernels/divisor_table.h"
 #include "prime/kernels/entry_points.h"
+#include "prime/kernels/step_roots.h"
 #include "prime/line_sink.h"
 #include "prime/root.h"
 
@@ -56,7 +57,8 @@ class PortableTrials {
 
 }  // namespace
 
-void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
+void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink,
+               const step_roots::Regimes& /*regimes*/) {
     List(PortableTrials(table), start, end, sink);
 }
 

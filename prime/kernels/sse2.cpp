@@ -8,6 +8,7 @@
 
 #include "prime/kernels/divisor_table.h"
 #include "prime/kernels/entry_points.h"
+#include "prime/kernels/step_roots.h"
 #include "prime/line_sink.h"
 #include "prime/root.h"
 
@@ -72,7 +73,8 @@ class Sse2Trials {
 
 }  // namespace
 
-void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink) {
+void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink,
+               const step_roots::Regimes& /*regimes*/) {
     List(Sse2Trials(table), start, end, sink);
 }
 

@@ -31,8 +31,35 @@ inline constexpr std::int64_t kAlone = std::int64_t{128} * 9;
 // first-level cache of 32 KB.
 inline constexpr std::int64_t kTiled = std::int64_t{128} * 72;
 
+// The tiles' length in blocks of 128 divisors: 32 blocks, 16 KB, half of a first-level cache of
+// 32 KB, so that the tile stays in it while the candidates of a group walk it in turn.
+inline constexpr std::int64_t kTileBlocks = 32;
+
 // Every root above, ascending, for the tests of the edges.
 inline constexpr std::int64_t kAll[] = {kNarrowBelow,       kZeroInTwo, kTwoSteps,
                                         kZeroInHalvesBelow, kAlone,     kTiled};
+
+// The regimes whose place suits one processor and costs another, chosen per processor by the
+// dispatch (dispatch.cpp) and handed to the kernels of Layout::kByThreshold128 with each listing:
+// below which root the groups' block 0 goes in halves, from which root each candidate walks
+// alone, from which root groups walk the table in tiles, and how many blocks a tile holds. The
+// defaults are the roots above. Invariants: kTwoSteps <= consecutive_below <= 2 kTwoSteps,
+// kTwoSteps <= halves_below <= alone <= tiled, and tile_blocks >= 4, the blocks of the longest
+// step.
+struct Regimes {
+    // Below this root, at most 2 kTwoSteps, the groups' first step tests
+    // block 1's divisors 128 .. r in vectors of 16 consecutive divisors, each lane rotated by its
+    // own power of two, in place of the block's vectors sorted by power of two that reach r, and
+    // with them block 0's divisors 64 .. 127; kTwoSteps to leave it out.
+    std::int64_t consecutive_below = kTwoSteps;
+    std::int64_t halves_below = kZeroInHalvesBelow;
+    // From this root (any; it acts from f = 4 on) the groups' first step ends at the middle block
+    // f / 2, and the blocks below it down to 1 are a step of their own for the candidates that the
+    // first left; alone or above to leave it out.
+    std::int64_t split_from = kTiled;
+    std::int64_t alone = kAlone;
+    std::int64_t tiled = kTiled;
+    std::int64_t tile_blocks = kTileBlocks;
+};
 
 }  // namespace prime::kernels::step_roots

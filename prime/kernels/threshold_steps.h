@@ -37,7 +37,12 @@
 //  - `Narrow`, blocks with Vector, kLanes, Lanes, LanesAbove, Broadcast, ZeroResidues, Min and
 //    AnyZero as above, which the candidates of roots below `kNarrowBelow` take block 0 with
 //    (Blocks itself, or vectors of fewer lanes, whose fewer divisors past r cost less);
-//  - `kLongStep`, the blocks of a long step, and `kTileBlocks`, the blocks of a tile;
+//  - `kLongStep`, the blocks of a long step;
+//  - `kConsecutiveBlockOne`: whether the groups' first step may take block 1's divisors 128 .. r
+//    of a root below 256 in vectors of consecutive divisors; if so, `template <int kCount>
+//    ConsecutiveBlockOne`, made from r - 128 (kCount = (r - 128) / kLanes + 1), with `Vector
+//    Residues(Vector candidate) const`, the residues of those divisors for the candidate in every
+//    lane, unrotated;
 //  - `kPairs`: whether candidates go in pairs wherever their steps are the same (the walk
 //    alone, the tiles, and a group's two steps; PairSteps), each vector of the table loaded
 //    once for both; if so, `template <class X> static void PairResidues(const
@@ -46,54 +51,62 @@
 //    `template <int kFrom, int kTo> static void PairZeroResidues(const DivisorTable&, const
 //    Vector (&candidates)[2], Vector (&residues)[2])`, ZeroResidues<kFrom, kTo, false> for both.
 //
-// The steps of a candidate of root r >= kAloneFromRoot, first block f = r / 128: block f, its
+// The steps of a candidate of root r >= regimes.alone, first block f = r / 128: block f, its
 // lanes above r shut out; then steps of kLongStep blocks, so that the test and its branch weigh
 // little, down to the last step, the blocks kLongStep - 1 or fewer .. 0. Which step a candidate
 // takes at a block depends only on the block and r, so that a walk cut at any block and resumed
 // there takes the same steps. (Steps of one block after the first, where many candidates that
 // have a divisor below r meet it, were slower: a branch a block costs more there than the trials
 // it saves; MEASUREMENTS.md, "Block 0 by mask, the small roots in groups, no short steps".) A
-// candidate of root 128 <= r < kAloneFromRoot has two steps, blocks f .. 1 and then block 0
-// (below step_roots::kZeroInHalvesBelow the second in two: divisors 64 .. 127, then 2 .. 63); one
+// candidate of root 128 <= r < regimes.alone has two steps, blocks f .. 1 and then block 0
+// (below regimes.halves_below the second in two: divisors 64 .. 127, then 2 .. 63); one
 // of root r < 128 takes the vectors of block 0 up to r, in two steps from r = 96 on (64 .. r,
 // then 2 .. 63) and in one below.
 template <class Blocks>
 class ThresholdSteps {
   public:
-    // From here groups walk the table in tiles (step_roots.h; MEASUREMENTS.md, "Tiles").
-    static constexpr std::int64_t kTiledFromRoot = step_roots::kTiled;
+    // regimes.tiled: from here groups walk the table in tiles of regimes.tile_blocks blocks
+    // (MEASUREMENTS.md, "Tiles"). regimes.alone: below it a candidate's steps are the two of
+    // TwoStepRun (blocks f .. 1, block 0), and groups take each for all their candidates without a
+    // branch on its result (ListInGroups, walk.h); from it each candidate walks alone, up to
+    // regimes.tiled (MEASUREMENTS.md, "Groups of two steps up to 1151"). Each processor's are
+    // chosen by the dispatch (step_roots::Regimes).
+    ThresholdSteps(const DivisorTable& table, const step_roots::Regimes& regimes)
+        : table_(table), regimes_(regimes) {}
 
-    // Below this root a candidate's steps are the two of TwoStepRun (blocks f .. 1, block 0),
-    // and groups take each for all their candidates without a branch on its result (ListInGroups,
-    // walk.h); from here each candidate walks alone, up to kTiledFromRoot (step_roots.h;
-    // MEASUREMENTS.md, "Groups of two steps up to 1151").
-    static constexpr std::int64_t kAloneFromRoot = step_roots::kAlone;
+    std::int64_t AloneFromRoot() const { return regimes_.alone; }
+    std::int64_t TiledFromRoot() const { return regimes_.tiled; }
 
-    explicit ThresholdSteps(const DivisorTable& table) : table_(table) {}
-
-    // From the block that holds r down to block 0. Precondition: kAloneFromRoot <= root.
+    // From the block that holds r down to block 0. Precondition: AloneFromRoot() <= root.
     PRIME_KERNEL_INLINE bool HasDivisor(std::int64_t i, std::int64_t root) const {
         std::int64_t c = root / 128;
         return Steps(static_cast<std::uint32_t>(i), root, c, 0);
     }
 
-    // For ListInGroups (walk.h): a group from kTiledFromRoot walks the table in tiles; in any
-    // other group the candidates of roots below kAloneFromRoot take their steps without a
+    // For ListInGroups (walk.h): a group from TiledFromRoot() walks the table in tiles; in any
+    // other group the candidates of roots below AloneFromRoot() take their steps without a
     // branch on the results, run by run of one root, and the others (a group that reaches
-    // kAloneFromRoot) walk alone.
+    // AloneFromRoot()) walk alone.
     std::uint64_t Survivors(std::int64_t first, const std::int64_t* roots, int count) const {
         const std::uint64_t all = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-        if (roots[0] >= kTiledFromRoot) {
+        if (roots[0] >= regimes_.tiled) {
             return all & ~TiledComposites(first, roots, count, all);
         }
         std::uint64_t composite = 0;
         int k = 0;
-        while (k < count && roots[k] < kAloneFromRoot) {
+        while (k < count && roots[k] < regimes_.alone) {
             const int from = k;
             while (k < count && roots[k] == roots[from]) {
                 ++k;
             }
             const std::int64_t root = roots[from];
+            if constexpr (Blocks::kConsecutiveBlockOne) {
+                if (root >= step_roots::kTwoSteps && root < regimes_.consecutive_below) {
+                    composite |= (this->*kConsecutiveRuns[static_cast<std::size_t>(
+                                             (root - 128) / Blocks::kLanes)])(first, from, k, root);
+                    continue;
+                }
+            }
             const RunFn run = root < Blocks::kNarrowBelow
                                   ? kNarrowRuns[static_cast<std::size_t>(root / Narrow::kLanes)]
                               : root < step_roots::kTwoSteps
@@ -274,8 +287,9 @@ class ThresholdSteps {
         const auto finished = [&next](int k, bool hit) {
             return hit || next[k] < 0 ? std::uint64_t{1} << k : std::uint64_t{0};
         };
-        for (std::int64_t top = next[count - 1]; walking != 0; top -= Blocks::kTileBlocks) {
-            const std::int64_t low = std::max<std::int64_t>(top - (Blocks::kTileBlocks - 1), 0);
+        const std::int64_t tile = regimes_.tile_blocks;
+        for (std::int64_t top = next[count - 1]; walking != 0; top -= tile) {
+            const std::int64_t low = std::max<std::int64_t>(top - (tile - 1), 0);
             for (std::uint64_t left = walking; left != 0; left &= left - 1) {
                 const int k = std::countr_zero(left);
                 if (next[k] < low) {
@@ -379,16 +393,60 @@ class ThresholdSteps {
         return (~std::uint64_t{0} >> (64 - (to - from))) << from;
     }
 
-    // As OneBlockRun, for 128 <= root < kAloneFromRoot, in two steps: blocks f .. 1, of block f
+    // As TwoStepRun, for a root below regimes.consecutive_below: block 1's divisors 128 .. r in
+    // kCount vectors of consecutive divisors (Blocks::ConsecutiveBlockOne), whose rotations need no
+    // Rotated, taken in one step with block 0's divisors 64 .. 127; then 2 .. 63 for the
+    // candidates left. Each step takes the run's candidates in turn without a branch on the
+    // result, two at a time where Blocks::kPairs.
+    template <int kCount>
+    std::uint64_t ConsecutiveOneRun(std::int64_t first, int from, int to, std::int64_t root) const {
+        if constexpr (Blocks::kConsecutiveBlockOne) {
+            constexpr int kHalf = kZeroVectors / 2;
+            const typename Blocks::template ConsecutiveBlockOne<kCount> block_one(root - 128);
+            std::uint64_t composite = 0;
+            int k = from;
+            if constexpr (Blocks::kPairs) {
+                for (; k + 1 < to; k += 2) {
+                    const Vector candidates[2] = {
+                        Blocks::Broadcast(static_cast<std::uint32_t>(first + k)),
+                        Blocks::Broadcast(static_cast<std::uint32_t>(first + k + 1))};
+                    Vector residues[2];
+                    Blocks::template PairZeroResidues<kHalf, kZeroVectors>(table_, candidates,
+                                                                           residues);
+                    for (int side = 0; side < 2; ++side) {
+                        residues[side] =
+                            Blocks::Min(residues[side], block_one.Residues(candidates[side]));
+                    }
+                    composite |= std::uint64_t{Blocks::AnyZero(residues[0])} << k;
+                    composite |= std::uint64_t{Blocks::AnyZero(residues[1])} << (k + 1);
+                }
+            }
+            for (; k < to; ++k) {
+                const Vector candidate = Blocks::Broadcast(static_cast<std::uint32_t>(first + k));
+                const Vector residues = Blocks::Min(
+                    block_one.Residues(candidate),
+                    Blocks::template ZeroResidues<kHalf, kZeroVectors, false>(table_, candidate));
+                composite |= std::uint64_t{Blocks::AnyZero(residues)} << k;
+            }
+            return composite | ZeroStep<Blocks, 0, kHalf>(first, RunBits(from, to) & ~composite);
+        } else {
+            return 0;
+        }
+    }
+
+    // As OneBlockRun, for 128 <= root < AloneFromRoot(), in two steps: blocks f .. 1, of block f
     // the first kCount vectors in kVectorsByLowest's order, those that reach r, their lanes
     // above r found once for the run; then block 0, for the candidates that the first step
-    // left, below step_roots::kZeroInHalvesBelow in halves (64 .. 127, then 2 .. 63 for the
+    // left, below regimes.halves_below in halves (64 .. 127, then 2 .. 63 for the
     // candidates left). Each step takes the run's candidates in turn without a branch on the
     // result.
     template <int kCount>
     std::uint64_t TwoStepRun(std::int64_t first, int from, int to, std::int64_t root) const {
         const std::int64_t f = root / 128;
         const typename Blocks::template FirstBlock<kCount> first_block(table_, f, root - 128 * f);
+        // The first step's lowest block: 1, or from regimes.split_from the middle block, the
+        // blocks below it then a step of their own for the candidates that the first left.
+        const std::int64_t mid = root >= regimes_.split_from ? f / 2 : 1;
         std::uint64_t composite = 0;
         int k = from;
         if constexpr (Blocks::kPairs) {
@@ -398,14 +456,14 @@ class ThresholdSteps {
             for (; k + 1 < to; k += 2) {
                 const auto i = static_cast<std::uint32_t>(first + k);
                 if (!Pairable(i, i + 1)) {
-                    composite |= std::uint64_t{UpperDivides(i, f, first_block)} << k;
-                    composite |= std::uint64_t{UpperDivides(i + 1, f, first_block)} << (k + 1);
+                    composite |= std::uint64_t{UpperDivides(i, f, mid, first_block)} << k;
+                    composite |= std::uint64_t{UpperDivides(i + 1, f, mid, first_block)} << (k + 1);
                     continue;
                 }
                 const Rotated x[2] = {Rotated(i), Rotated(i + 1)};
                 Vector residues[2];
                 first_block.PairResidues(x, residues);
-                for (std::int64_t b = f - 1; b >= 1; --b) {
+                for (std::int64_t b = f - 1; b >= mid; --b) {
                     TakePairBlock(x, b, residues);
                 }
                 composite |= std::uint64_t{Blocks::AnyZero(residues[0])} << k;
@@ -413,12 +471,15 @@ class ThresholdSteps {
             }
         }
         for (; k < to; ++k) {
-            composite |=
-                std::uint64_t{UpperDivides(static_cast<std::uint32_t>(first + k), f, first_block)}
-                << k;
+            composite |= std::uint64_t{UpperDivides(static_cast<std::uint32_t>(first + k), f, mid,
+                                                    first_block)}
+                         << k;
+        }
+        if (mid > 1) {
+            composite |= MiddleStep(first, RunBits(from, to) & ~composite, mid - 1);
         }
         const std::uint64_t left = RunBits(from, to) & ~composite;
-        if (root < step_roots::kZeroInHalvesBelow) {
+        if (root < regimes_.halves_below) {
             // Block 0 in halves: the divisors 64 .. 127, then 2 .. 63 for the candidates left.
             constexpr int kHalf = kZeroVectors / 2;
             const std::uint64_t upper = ZeroStep<Blocks, kHalf, kZeroVectors>(first, left);
@@ -427,25 +488,72 @@ class ThresholdSteps {
         return composite | ZeroStep<Blocks, 0, kZeroVectors>(first, left);
     }
 
-    // Whether candidate i meets a divisor in TwoStepRun's first step.
+    // Whether candidate i meets a divisor in TwoStepRun's first step, blocks f .. low.
     template <class FirstBlock>
-    PRIME_KERNEL_INLINE bool UpperDivides(std::uint32_t i, std::int64_t f,
+    PRIME_KERNEL_INLINE bool UpperDivides(std::uint32_t i, std::int64_t f, std::int64_t low,
                                           const FirstBlock& first_block) const {
         return i % 128 != 0 ? Blocks::AnyZero(UpperResidues(
-                                  typename Blocks::template Rotated<false>(i), f, first_block))
+                                  typename Blocks::template Rotated<false>(i), f, low, first_block))
                             : Blocks::AnyZero(UpperResidues(
-                                  typename Blocks::template Rotated<true>(i), f, first_block));
+                                  typename Blocks::template Rotated<true>(i), f, low, first_block));
     }
 
-    // Blocks f .. 1 of TwoStepRun's first step.
+    // Blocks f .. low of TwoStepRun's first step.
     template <class Rotated, class FirstBlock>
-    PRIME_KERNEL_INLINE Vector UpperResidues(const Rotated& x, std::int64_t f,
+    PRIME_KERNEL_INLINE Vector UpperResidues(const Rotated& x, std::int64_t f, std::int64_t low,
                                              const FirstBlock& first_block) const {
         Vector residues = first_block.Residues(x);
-        for (std::int64_t b = f - 1; b >= 1; --b) {
+        for (std::int64_t b = f - 1; b >= low; --b) {
             residues = Blocks::Min(residues, Blocks::Residues(table_, x, b, 127));
         }
         return residues;
+    }
+
+    // The whole blocks top .. 1, one step, for the candidates first + k whose bit k is set in
+    // `left`, taken from it in turn (two at a time where Blocks::kPairs): bit k set in the result
+    // for each that one of those divisors divides.
+    std::uint64_t MiddleStep(std::int64_t first, std::uint64_t left, std::int64_t top) const {
+        std::uint64_t composite = 0;
+        if constexpr (Blocks::kPairs) {
+            using Rotated = typename Blocks::template Rotated<false>;
+            while (std::popcount(left) >= 2) {
+                const int a = std::countr_zero(left);
+                const int b = std::countr_zero(left & (left - 1));
+                const auto i = static_cast<std::uint32_t>(first + a);
+                const auto i2 = static_cast<std::uint32_t>(first + b);
+                if (!Pairable(i, i2)) {
+                    break;
+                }
+                left &= left - 1;
+                left &= left - 1;
+                const Rotated x[2] = {Rotated(i), Rotated(i2)};
+                Vector residues[2];
+                Blocks::PairResidues(table_, x, top, residues);
+                for (std::int64_t c = top - 1; c >= 1; --c) {
+                    TakePairBlock(x, c, residues);
+                }
+                composite |= std::uint64_t{Blocks::AnyZero(residues[0])} << a;
+                composite |= std::uint64_t{Blocks::AnyZero(residues[1])} << b;
+            }
+        }
+        for (; left != 0; left &= left - 1) {
+            const int k = std::countr_zero(left);
+            const auto i = static_cast<std::uint32_t>(first + k);
+            const bool hit = i % 128 != 0
+                                 ? MiddleDivides(typename Blocks::template Rotated<false>(i), top)
+                                 : MiddleDivides(typename Blocks::template Rotated<true>(i), top);
+            composite |= std::uint64_t{hit} << k;
+        }
+        return composite;
+    }
+
+    template <class Rotated>
+    PRIME_KERNEL_INLINE bool MiddleDivides(const Rotated& x, std::int64_t top) const {
+        Vector residues = Blocks::Residues(table_, x, top, 127);
+        for (std::int64_t c = top - 1; c >= 1; --c) {
+            residues = Blocks::Min(residues, Blocks::Residues(table_, x, c, 127));
+        }
+        return Blocks::AnyZero(residues);
     }
 
     // A run of one root (OneBlockRun, TwoStepRun), picked from a table by its count of vectors.
@@ -458,6 +566,14 @@ class ThresholdSteps {
     }
     static constexpr auto kTwoStepRuns =
         TwoStepRuns(std::make_integer_sequence<int, kZeroVectors>{});
+
+    template <int... kCount>
+    static constexpr std::array<RunFn, sizeof...(kCount)> ConsecutiveRuns(
+        std::integer_sequence<int, kCount...>) {
+        return {&ThresholdSteps::ConsecutiveOneRun<kCount + 1>...};
+    }
+    static constexpr auto kConsecutiveRuns =
+        ConsecutiveRuns(std::make_integer_sequence<int, kZeroVectors>{});
 
     template <class B, int... kLast>
     static constexpr std::array<RunFn, sizeof...(kLast)> OneBlockRuns(
@@ -526,4 +642,5 @@ class ThresholdSteps {
     }
 
     const DivisorTable& table_;
+    step_roots::Regimes regimes_;
 };

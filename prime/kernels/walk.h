@@ -59,16 +59,16 @@ void List(const Trials& trials, Bound start, Bound end, LineSink sink) {
 }
 
 // As List, for trials that take a group of consecutive candidates at a time where that pays:
-// the candidates whose roots lie in [Trials::kAloneFromRoot, Trials::kTiledFromRoot) walk alone,
-// stretch by stretch of one root, the others in groups of up to 64, each group's primes listed in
-// ascending order once the group is done. Trials must also have
+// the candidates whose roots lie in [trials.AloneFromRoot(), trials.TiledFromRoot()) walk
+// alone, stretch by stretch of one root, the others in groups of up to 64, each group's primes
+// listed in ascending order once the group is done. Trials must also have
 //  - `std::uint64_t Survivors(std::int64_t first, const std::int64_t* roots, int count) const`:
 //    bit k set when candidate first + k, of root roots[k], has no divisor among its trials, for
 //    1 <= count <= 64 consecutive candidates whose roots are at least 2 and ascend;
 //  - `void ListAlone(std::int64_t first, std::int64_t last, std::int64_t root, LineSink sink)
 //    const`: sink(ItemText) for each prime of first .. last in ascending order, as List would
-//    list them, for candidates that all have root `root`, kAloneFromRoot <= root <
-//    kTiledFromRoot.
+//    list them, for candidates that all have root `root`, AloneFromRoot() <= root <
+//    TiledFromRoot().
 // Each candidate keeps exactly the steps it takes alone; only the order in which the steps of
 // different candidates run may change.
 template <class Trials>
@@ -82,8 +82,10 @@ void ListInGroups(const Trials& trials, Bound start, Bound end, LineSink sink) {
     }
     constexpr int kGroup = 64;
     std::int64_t roots[kGroup];
-    const auto alone = [&walk] {
-        return walk.root() >= Trials::kAloneFromRoot && walk.root() < Trials::kTiledFromRoot;
+    const std::int64_t alone_from = trials.AloneFromRoot();
+    const std::int64_t tiled_from = trials.TiledFromRoot();
+    const auto alone = [&walk, alone_from, tiled_from] {
+        return walk.root() >= alone_from && walk.root() < tiled_from;
     };
     while (i <= end) {
         if (alone()) {
