@@ -198,9 +198,13 @@ frm::frm(QWidget* parent)
                    QStringLiteral("ملحوظة : يجب أن تكون نهاية المجال أكبر من بدايته وأن تكون "
                                   "البداية غير سالبة."),
                    twips(2160, 2280, 2415, 855), wrappedRight);
-    // The note is the rule a range must keep; a screen reader tells it with each box.
-    Text1->setAccessibleDescription(Label5->text());
-    Text2->setAccessibleDescription(Label5->text());
+    // The note is the rule a range must keep; a screen reader tells it with each box, as part of
+    // the box's name after its own caption. Not as the box's description: screen readers take
+    // that for a tooltip's text. Nor as a second label of the box: Orca reads the first of a
+    // box's labels only.
+    for (auto [box, caption] : {std::pair{Text1, Label2}, std::pair{Text2, Label3}}) {
+        box->setAccessibleName(caption->text() + QStringLiteral(". ") + Label5->text());
+    }
 
     Label6 =
         label("Label6", QStringLiteral("النسخة المطورة"), twips(360, 120, 1095, 255), oneLineRight);
