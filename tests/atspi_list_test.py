@@ -29,7 +29,7 @@ from logged_process import LoggedProcess  # noqa: E402
 
 PROGRAM = None
 LIST_NAME = "الأعداد الأولية في هذا المجال هي:"
-# Label5, the rule a range keeps, which each box gives as its description.
+# Label5, the rule a range keeps, which each box's name gives after the box's caption.
 RULE = "ملحوظة : يجب أن تكون نهاية المجال أكبر من بدايته وأن تكون البداية غير سالبة."
 
 
@@ -99,8 +99,8 @@ class Program(LoggedProcess):
                 "its window", lambda: next((w for w in self.app if w is not None), None)
             )
             self.list = wait_until("List1", lambda: self._find_role(pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_BOX))
-            self.start = self._find_named("من", self._editable)
-            self.end = self._find_named("إلى", self._editable)
+            self.start = self._find_named("من. " + RULE, self._editable)
+            self.end = self._find_named("إلى. " + RULE, self._editable)
             self.button = self._find_named("معالجة", lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON)
             # No window manager: the window gets the X input focus from here.
             xid = subprocess.run(
@@ -343,10 +343,10 @@ class ListOnTheBus(unittest.TestCase):
         self.assertIsNotNone(picture)
         self.assertEqual(picture.name, "غربال الأعداد الأولية: 2 3 5 7 11 13 17")
         self.assertIn(pyatspi.STATE_FOCUSABLE, states(picture))
-        # Wider than the box: shown whole in its tooltip, which is not its description; that is
-        # the window's note of the range's rule.
+        # Wider than the box: shown whole in its tooltip, which is not its description; the
+        # boxes have none.
         program.type_into(program.start, "727110889")
-        self.assertEqual(program.start.description, RULE)
+        self.assertEqual((program.start.description, program.end.description), ("", ""))
         text = program.start.queryText()
         for offset in (0, 4, 8):
             _, start, end = text.getAttributeRun(offset, False)

@@ -41,8 +41,10 @@ SKIP = 77
 
 LIST = session.LIST_NAME
 PICTURE = "غربال الأعداد الأولية: 2 3 5 7 11 13 17"
-# Label5, the rule a range keeps: each box's description, read once after the box.
+# Label5, the rule a range keeps: read once with each box, after the box's caption.
 RULE = session.RULE
+FROM = "من. %s text." % RULE
+TO = "إلى. %s text." % RULE
 BOX_HOLDS = 40000
 REFUSED = "notification النص أطول مما يتسع له المربع: %d حرف على الأكثر." % BOX_HOLDS
 
@@ -208,8 +210,8 @@ class OrcaSpeaks(unittest.TestCase):
 
     def test_every_step_of_a_session(self):
         program = self.program
-        self.says("window opens", ["الأعداد الأولية frame.", "من text.", RULE])
-        self.says("Tab to the empty Text2", ["إلى text.", RULE], "Tab")
+        self.says("window opens", ["الأعداد الأولية frame.", FROM])
+        self.says("Tab to the empty Text2", [TO], "Tab")
         self.says("Tab to the empty List1", [LIST, "list.", "فارغة."], "Tab")
         self.says("Tab to the button", ["معالجة push button."], "Tab")
         self.says("Tab to Picture1", [PICTURE + " image."], "Tab")
@@ -237,7 +239,7 @@ class OrcaSpeaks(unittest.TestCase):
         # Tab selects a box's whole text; it is read once, whole, and in Arabic: Orca asks for
         # the language of the text's attribute. (Orca 43 only logs that request and speaks in
         # its own locale's voice; later ones switch to it.)
-        self.says("Shift+Tab into Text2 holding 100", ["إلى text.", "100 selected.", RULE],
+        self.says("Shift+Tab into Text2 holding 100", [TO, "100 selected."],
                   "shift+Tab")
         with self.subTest("the language Orca asks for the box's text"):
             self.assertIn("'ar'", re.findall(r"voice requested with language=('[^']*')",
@@ -246,7 +248,7 @@ class OrcaSpeaks(unittest.TestCase):
         # Wider than Text1: its tooltip shows it whole, and is not read as a description.
         program.type_into(program.start, "727110889")
         self.quiet()
-        self.says("Tab to Text2", ["إلى text.", "100 selected.", RULE], "Tab")
+        self.says("Tab to Text2", [TO, "100 selected."], "Tab")
         # QLineEdit drops its selection when it loses the focus, before the next control takes
         # it, and Orca says so.
         self.says("Tab from the selected Text2 to List1",
@@ -254,7 +256,7 @@ class OrcaSpeaks(unittest.TestCase):
         self.says("Tab to the button", ["معالجة push button."], "Tab")
         self.says("Tab to Picture1", [PICTURE + " image."], "Tab")
         self.says("Tab round into Text1 holding 727110889",
-                  ["من text.", "727110889 selected.", RULE], "Tab")
+                  [FROM, "727110889 selected."], "Tab")
 
         # A paste one character longer than a box holds is refused whole, and the note that
         # shows at the box is spoken.

@@ -187,9 +187,10 @@ TEST_F(Window, EntryBoxMenusReadInArabicRightToLeft) {
 // --- What a screen reader reads of the controls ---------------------------------------------
 
 // A number wider than Text1 even at the smallest size the box shows a text at: its text reads as
-// one run, in Arabic, around every offset (Qt 6.4's own runs are empty, one at each offset), its
-// description is the window's note of the range's rule and never its tooltip, and each character
-// stands where the box draws it, next to its neighbour.
+// one run, in Arabic, around every offset (Qt 6.4's own runs are empty, one at each offset), the
+// window's note of the range's rule follows each box's caption in its name, its description is
+// empty and never its tooltip, and each character stands where the box draws it, next to its
+// neighbour.
 TEST_F(Window, EntryBoxReadsItsTextWholeAndNotItsTooltip) {
     const QString number = QStringLiteral("000000000727110889");
     const int length = static_cast<int>(number.size());
@@ -198,12 +199,15 @@ TEST_F(Window, EntryBoxReadsItsTextWholeAndNotItsTooltip) {
     QAccessibleInterface* box = QAccessible::queryAccessibleInterface(Start());
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->role(), QAccessible::EditableText);
-    EXPECT_EQ(box->text(QAccessible::Name), QStringLiteral("من"));
     EXPECT_EQ(box->text(QAccessible::Value), number);
     const QString rule = Control<QLabel>("Label5")->text();
     ASSERT_TRUE(rule.startsWith(QStringLiteral("ملحوظة")));
-    EXPECT_EQ(box->text(QAccessible::Description), rule);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(End())->text(QAccessible::Description), rule);
+    for (const auto& [widget, caption] :
+         {std::pair{Start(), QStringLiteral("من")}, std::pair{End(), QStringLiteral("إلى")}}) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        EXPECT_EQ(accessible->text(QAccessible::Name), caption + QStringLiteral(". ") + rule);
+        EXPECT_EQ(accessible->text(QAccessible::Description), QString());
+    }
     EXPECT_TRUE(box->state().editable);
     QAccessibleTextInterface* text = box->textInterface();
     ASSERT_NE(text, nullptr);

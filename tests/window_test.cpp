@@ -506,7 +506,9 @@ TEST_F(Window, ScreenReaderNamesTheBoxesTheListAndTheButton) {
         QWidget* widget;
         QString name;
     };
-    for (const auto& [widget, name] : {Named{Start(), kFrom}, Named{End(), kTo},
+    // Each box's caption, then the range's rule, which a screen reader reads with each box.
+    const QString rule = QStringLiteral(". ") + kNote;
+    for (const auto& [widget, name] : {Named{Start(), kFrom + rule}, Named{End(), kTo + rule},
                                        Named{List(), kListHeading}, Named{Process(), kProcess}}) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
         ASSERT_NE(accessible, nullptr);

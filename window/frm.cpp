@@ -198,9 +198,13 @@ frm::frm(QWidget* parent)
                    QStringLiteral("ملحوظة : يجب أن تكون نهاية المجال أكبر من بدايته وأن تكون "
                                   "البداية غير سالبة."),
                    twips(2160, 2280, 2415, 855), wrappedRight);
-    // The note is the rule a range must keep; a screen reader tells it with each box.
-    Text1->setAccessibleDescription(Label5->text());
-    Text2->setAccessibleDescription(Label5->text());
+    // The note is the rule a range must keep; a screen reader tells it with each box, in the
+    // box's name after its own caption. The boxes' description stays empty, so that nothing
+    // there repeats what a box holds; and a second label would go unheard, since Orca 43 reads
+    // only the first of an entry's labelled-by relations.
+    for (auto [box, caption] : {std::pair{Text1, Label2}, std::pair{Text2, Label3}}) {
+        box->setAccessibleName(caption->text() + QStringLiteral(". ") + Label5->text());
+    }
 
     Label6 =
         label("Label6", QStringLiteral("النسخة المطورة"), twips(360, 120, 1095, 255), oneLineRight);
