@@ -141,29 +141,15 @@ class WorkOnTheBus(unittest.TestCase):
         """Opens List1's context menu with `keys` and returns its items. Qt lists no popup among
         the application's children; a screen reader meets the menu through the focus, which the
         first item takes on Down."""
-        focused = []
-
-        def on_focus(event):
-            if event.detail1 == 1 and event.source.getRole() == pyatspi.ROLE_MENU_ITEM:
-                focused.append(event.source)
-
-        pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
-        try:
-            pump(0.2)
-            xdotool("key", keys)
-            time.sleep(0.3)
-            xdotool("key", "Down")
-            item = wait_until("an item of the context menu focused",
-                              lambda: focused[-1] if focused else None, 5)
-        finally:
-            pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
+        item = self.focused_item(keys, "Down")
         menu = item.parent
         self.assertIn(menu.getRole(), (pyatspi.ROLE_POPUP_MENU, pyatspi.ROLE_MENU))
         return [menu.getChildAtIndex(i) for i in range(menu.childCount)]
 
     @staticmethod
-    def focused_item(keys):
-        """The menu item that takes the focus after `keys`, as a screen reader meets it."""
+    def focused_item(*keys):
+        """The menu item that takes the focus after `keys`, pressed in turn, as a screen reader
+        meets it."""
         focused = []
 
         def on_focus(event):
@@ -173,8 +159,11 @@ class WorkOnTheBus(unittest.TestCase):
         pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
         try:
             pump(0.2)
-            xdotool("key", keys)
-            return wait_until("a menu item focused after %s" % keys,
+            for index, key in enumerate(keys):
+                if index > 0:
+                    time.sleep(0.3)
+                xdotool("key", key)
+            return wait_until("a menu item focused after %s" % " ".join(keys),
                               lambda: focused[-1] if focused else None, 5)
         finally:
             pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")

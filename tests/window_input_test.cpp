@@ -33,6 +33,7 @@
 #include "support/measure.h"
 #include "support/odd_lines.h"
 #include "tests/window_fixture.h"
+#include "tests/window_key_watcher.h"
 #include "window/entry_box.h"
 #include "window/frm.h"
 #include "window/input_hold.h"
@@ -571,32 +572,6 @@ TEST_F(Window, LongListingShowsTheBusyCursorAndTheLinesFoundSoFar) {
 }
 
 // --- Input held off during work ----------------------------------------------------------------
-
-// Counts the presses of `key` that the window system delivers to a window, as the screen reader's
-// bridge takes them: an application event filter that sees them at the window.
-class WindowKeyWatcher : public QObject {
-  public:
-    explicit WindowKeyWatcher(Qt::Key key) : key_(key) {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    ~WindowKeyWatcher() override { QCoreApplication::instance()->removeEventFilter(this); }
-    WindowKeyWatcher(const WindowKeyWatcher&) = delete;
-    WindowKeyWatcher& operator=(const WindowKeyWatcher&) = delete;
-
-    int presses = 0;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && event->spontaneous() && watched->isWindowType() &&
-            static_cast<QKeyEvent*>(event)->key() == key_) {
-            ++presses;
-        }
-        return false;
-    }
-
-  private:
-    Qt::Key key_;
-};
 
 // Each key through the window system, with the hold on and the list browsable: whether it beeps
 // (counted as dropped), whether it asks for a stop, whether it reaches the focus widget; and that

@@ -37,6 +37,7 @@
 #include "support/odd_lines.h"
 #include "tests/known_listings.h"
 #include "tests/window_fixture.h"
+#include "tests/window_key_watcher.h"
 #include "window/lines_found_notice.h"
 #include "window/progress_strip.h"
 #include "window/result_list_menu.h"
@@ -71,26 +72,6 @@ void WhenOpen(QObject& owner, const std::function<void(Dialog*)>& act) {
     });
     poll->start(20);
 }
-
-// Counts the key presses that the window system delivers to a window, as the screen reader's
-// bridge takes them: an application event filter that sees them at the window.
-class WindowKeyWatcher : public QObject {
-  public:
-    WindowKeyWatcher() { QCoreApplication::instance()->installEventFilter(this); }
-    ~WindowKeyWatcher() override { QCoreApplication::instance()->removeEventFilter(this); }
-    WindowKeyWatcher(const WindowKeyWatcher&) = delete;
-    WindowKeyWatcher& operator=(const WindowKeyWatcher&) = delete;
-
-    int presses = 0;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && event->spontaneous() && watched->isWindowType()) {
-            ++presses;
-        }
-        return false;
-    }
-};
 
 class Work : public Window {
   protected:
@@ -315,7 +296,8 @@ TEST_F(Work, EscapeStopsAListingAndKeepsTheLinesFound) {
 // button or on a line is still dropped. Meanwhile a filter on the application older than the
 // click, as the screen reader's bridge is, sees every key at the window.
 TEST_F(Work, ListFoundSoFarCanBeLookedThroughDuringAListing) {
-    TypeRange(0, 40'000'000);
+    // Long enough to outlast the nine showings that the steps take on the fastest kernel.
+    TypeRange(0, 100'000'000);
     QScrollBar* bar = List()->verticalScrollBar();
     const auto current = [this] { return List()->currentIndex().row(); };
     const auto current_shown = [this] {
@@ -388,7 +370,7 @@ TEST_F(Work, ListFoundSoFarCanBeLookedThroughDuringAListing) {
     EXPECT_EQ(older.presses, 4) << "each key reached the older filter at the window";
     QTest::qWait(100);
     EXPECT_EQ(resets, 1) << "the click of the button during the listing started nothing";
-    EXPECT_EQ(Model()->rowCount(), 2'433'654);  // the primes below 4 * 10^7
+    EXPECT_EQ(Model()->rowCount(), 5'761'455);  // the primes below 10^8
 }
 
 // --- The list's context menu ------------------------------------------------------------------
