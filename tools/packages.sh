@@ -54,9 +54,10 @@ WINDOW_TEST_PACKAGES+=(dbus-bin at-spi2-core python3-pyatspi xdotool)
 WINDOW_TEST_PACKAGES+=(xclip adwaita-qt6 weston xwayland qt6-wayland imagemagick)
 
 # The desktop session test reads the window managers' properties and sends them their messages
-# through python3-xlib; the screen reader's test at scale grabs the window with xwd (x11-apps) to
-# see that it repaints.
-WINDOW_TEST_PACKAGES+=(python3-xlib x11-apps)
+# through python3-xlib, and calls the program on the session bus as a desktop does with gdbus
+# (libglib2.0-bin); the screen reader's test at scale grabs the window with xwd (x11-apps) to see
+# that it repaints.
+WINDOW_TEST_PACKAGES+=(python3-xlib libglib2.0-bin x11-apps)
 
 # What a screen reader says of the window: Orca, and speech-dispatcher, which it speaks through
 # with its espeak-ng module (the tests send the sound nowhere); espeak-ng itself shows how the
