@@ -199,6 +199,29 @@ TEST_P(KernelTest, TiledWalkEdges) {
     ExpectSameAsPlain(ranges);
 }
 
+// The long steps whose four blocks straddle a power of two, where the blocks' high bits differ
+// (the regimes' high_bits_once): composites d * m of primes d < m, so that d is the divisor found,
+// with d in the block just below or just above 128 * 128 or 128 * 256. Where d lies below and
+// the quotient m passes the high bits of the block above it (m > 2^17 or 2^16), taking the
+// block above's high bits for the whole step would miss d; the neighbours of each, in pairs and
+// groups, take the same step with other divisors.
+TEST_P(KernelTest, LongStepsAcrossAPowerOfTwo) {
+    struct Composite {
+        std::int64_t d;
+        std::int64_t m;
+    };
+    std::vector<std::pair<Bound, Bound>> ranges;
+    for (const Composite c :
+         {Composite{32'749, 65'551}, Composite{32'749, 65'563}, Composite{32'653, 65'729},
+          Composite{16'369, 131'143}, Composite{16'369, 131'171}, Composite{16'381, 131'059},
+          Composite{32'771, 65'521}, Composite{16'411, 130'843}}) {
+        const std::int64_t i = c.d * c.m;
+        const std::int64_t around = GetParam().emulated ? 16 : 64;
+        ranges.emplace_back(static_cast<Bound>(i - around), static_cast<Bound>(i + around));
+    }
+    ExpectSameAsPlain(ranges);
+}
+
 // The walk ends cleanly at the largest Bound whatever the range's length, and the largest
 // Bound itself (a prime) is listed.
 TEST_P(KernelTest, RangesEndingAtTheLargestBound) {

@@ -376,15 +376,29 @@ struct Avx512Blocks {
     template <class X>
     PRIME_KERNEL_INLINE static void PairResidues(const DivisorTable& table, const X (&x)[2],
                                                  std::int64_t c, __m512i (&residues)[2]) {
+        PairSmallestProducts(table, x, c, residues);
+        KeepHighBits(c, residues);
+    }
+
+    // The smallest products per lane of block c >= 1 for the two candidates of a pair, before
+    // the AND with HighBitsOf(c) that makes them residues.
+    template <class X>
+    PRIME_KERNEL_INLINE static void PairSmallestProducts(const DivisorTable& table, const X (&x)[2],
+                                                         std::int64_t c, __m512i (&smallest)[2]) {
         const std::uint32_t* block = table.block(c);
         SmallestOfEachOfPair<kVectors>([&](int v) { return Held(LoadVector(block, v)); },
                                        [&](int v, __m512i inverse, int side) {
                                            return _mm512_mullo_epi32(x[side].ForVector(v, c),
                                                                      inverse);
                                        },
-                                       residues);
-        for (__m512i& h : residues) {
-            h = _mm512_and_si512(h, HighBitsOf(c));
+                                       smallest);
+    }
+
+    // Smallest products of blocks that share block c's power of two made residues.
+    PRIME_KERNEL_INLINE static void KeepHighBits(std::int64_t c, __m512i (&smallest)[2]) {
+        const __m512i high_bits = HighBitsOf(c);
+        for (__m512i& h : smallest) {
+            h = _mm512_and_si512(h, high_bits);
         }
     }
 

@@ -82,7 +82,8 @@ constexpr ProcessorRegimes kRegimes[] = {
      {.consecutive_below = kBlock * 2,
       .split_from = kBlock * 6,
       .alone = kBlock * 96,
-      .tiled = kBlock * 96}},
+      .tiled = kBlock * 96,
+      .high_bits_once = true}},
 };
 
 // The processor's family and model as its identification reports them (CPUID leaf 1, the

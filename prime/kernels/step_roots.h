@@ -60,6 +60,10 @@ struct Regimes {
     std::int64_t alone = kAlone;
     std::int64_t tiled = kTiled;
     std::int64_t tile_blocks = kTileBlocks;
+    // Whether a long step of a pair (the tiles, the walk alone) whose blocks share one power of
+    // two takes their smallest products into one minimum and ANDs it with their high bits once,
+    // in place of an AND a block.
+    bool high_bits_once = false;
 };
 
 }  // namespace prime::kernels::step_roots

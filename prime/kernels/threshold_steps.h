@@ -49,7 +49,10 @@
 //    DivisorTable&, const X (&x)[2], std::int64_t c, Vector (&residues)[2])`, Residues of the whole
 //    block c >= 1 for both, `FirstBlock::PairResidues(const X (&x)[2], Vector (&residues)[2])` and
 //    `template <int kFrom, int kTo> static void PairZeroResidues(const DivisorTable&, const
-//    Vector (&candidates)[2], Vector (&residues)[2])`, ZeroResidues<kFrom, kTo, false> for both.
+//    Vector (&candidates)[2], Vector (&residues)[2])`, ZeroResidues<kFrom, kTo, false> for both,
+//    and `PairSmallestProducts(const DivisorTable&, const X (&x)[2], std::int64_t c, Vector
+//    (&smallest)[2])` with `KeepHighBits(std::int64_t c, Vector (&smallest)[2])`, PairResidues
+//    in two parts: the smallest products, then the AND with block c's high bits;
 //
 // The steps of a candidate of root r >= regimes.alone, first block f = r / 128: block f, its
 // lanes above r shut out; then steps of kLongStep blocks, so that the test and its branch weigh
@@ -210,9 +213,24 @@ class ThresholdSteps {
             }
         }
         for (; c >= kLong && c >= low; c -= kLong) {
-            Blocks::PairResidues(table_, x, c, residues);
-            for (std::int64_t k = 1; k < kLong; ++k) {
-                TakePairBlock(x, c - k, residues);
+            if (regimes_.high_bits_once &&
+                std::bit_width(static_cast<std::uint64_t>(c)) ==
+                    std::bit_width(static_cast<std::uint64_t>(c - (kLong - 1)))) {
+                // The step's blocks share one power of two, so one AND of their high bits serves
+                // the smallest products of all of them.
+                Blocks::PairSmallestProducts(table_, x, c, residues);
+                for (std::int64_t k = 1; k < kLong; ++k) {
+                    Vector block_smallest[2];
+                    Blocks::PairSmallestProducts(table_, x, c - k, block_smallest);
+                    residues[0] = Blocks::Min(residues[0], block_smallest[0]);
+                    residues[1] = Blocks::Min(residues[1], block_smallest[1]);
+                }
+                Blocks::KeepHighBits(c, residues);
+            } else {
+                Blocks::PairResidues(table_, x, c, residues);
+                for (std::int64_t k = 1; k < kLong; ++k) {
+                    TakePairBlock(x, c - k, residues);
+                }
             }
             if (Blocks::AnyZero(Blocks::Min(residues[0], residues[1]))) {
                 c -= kLong;
