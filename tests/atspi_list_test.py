@@ -99,8 +99,8 @@ class Program(LoggedProcess):
                 "its window", lambda: next((w for w in self.app if w is not None), None)
             )
             self.list = wait_until("List1", lambda: self._find_role(pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_BOX))
-            self.start = self._find_named("من. " + RULE, self._editable)
-            self.end = self._find_named("إلى. " + RULE, self._editable)
+            self.start = self._find_named("من : " + RULE, self._editable)
+            self.end = self._find_named("إلى : " + RULE, self._editable)
             self.button = self._find_named("معالجة", lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON)
             # No window manager: the window gets the X input focus from here.
             xid = subprocess.run(

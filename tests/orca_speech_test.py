@@ -43,8 +43,8 @@ LIST = session.LIST_NAME
 PICTURE = "غربال الأعداد الأولية: 2 3 5 7 11 13 17"
 # Label5, the rule a range keeps: read once with each box, after the box's caption.
 RULE = session.RULE
-FROM = "من. %s text." % RULE
-TO = "إلى. %s text." % RULE
+FROM = "من : %s text." % RULE
+TO = "إلى : %s text." % RULE
 BOX_HOLDS = 40000
 REFUSED = "notification النص أطول مما يتسع له المربع: %d حرف على الأكثر." % BOX_HOLDS
 

@@ -205,7 +205,7 @@ TEST_F(Window, EntryBoxReadsItsTextWholeAndNotItsTooltip) {
     for (const auto& [widget, caption] :
          {std::pair{Start(), QStringLiteral("من")}, std::pair{End(), QStringLiteral("إلى")}}) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-        EXPECT_EQ(accessible->text(QAccessible::Name), caption + QStringLiteral(". ") + rule);
+        EXPECT_EQ(accessible->text(QAccessible::Name), caption + QStringLiteral(" : ") + rule);
         EXPECT_EQ(accessible->text(QAccessible::Description), QString());
     }
     EXPECT_TRUE(box->state().editable);

@@ -507,7 +507,7 @@ TEST_F(Window, ScreenReaderNamesTheBoxesTheListAndTheButton) {
         QString name;
     };
     // Each box's caption, then the range's rule, which a screen reader reads with each box.
-    const QString rule = QStringLiteral(". ") + kNote;
+    const QString rule = QStringLiteral(" : ") + kNote;
     for (const auto& [widget, name] : {Named{Start(), kFrom + rule}, Named{End(), kTo + rule},
                                        Named{List(), kListHeading}, Named{Process(), kProcess}}) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);

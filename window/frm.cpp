@@ -203,7 +203,7 @@ frm::frm(QWidget* parent)
     // there repeats what a box holds; and a second label would go unheard, since Orca 43 reads
     // only the first of an entry's labelled-by relations.
     for (auto [box, caption] : {std::pair{Text1, Label2}, std::pair{Text2, Label3}}) {
-        box->setAccessibleName(caption->text() + QStringLiteral(". ") + Label5->text());
+        box->setAccessibleName(caption->text() + QStringLiteral(" : ") + Label5->text());
     }
 
     Label6 =
