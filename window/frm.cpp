@@ -35,9 +35,9 @@
 
 namespace {
 
-// Thrown from inside a listing or a save once the window has been closed or Escape pressed, and
-// caught where the work began: the listing's kernels and the saver hold nothing but what their
-// destructors free.
+// Thrown from inside a listing or a save once the window has been closed (WorkAbandoned) or
+// Escape pressed (WorkStopped), and caught where the work began: the listing's kernels and the
+// saver hold nothing but what their destructors free.
 struct WorkAbandoned {};
 struct WorkStopped {};
 
@@ -361,9 +361,13 @@ void frm::Command1_Click() {
             lines == 0
                 ? QStringLiteral("أُوقفت قبل أول عدد")
                 : QStringLiteral("أُوقفت: %1").arg(LinesFoundNotice::text(static_cast<int>(lines)));
-        progress_->showStopped(told, kStoppedNoteTime);
-        SpokenNotice::tell(*List1, told);
+        tellStopped(told);
     }
+}
+
+void frm::tellStopped(const QString& told) {
+    progress_->showStopped(told, kStoppedNoteTime);
+    SpokenNotice::tell(*List1, told);
 }
 
 void frm::saveLines(const QString& path) {
@@ -382,9 +386,7 @@ void frm::saveLines(const QString& path) {
     });
     if (end == WorkEnd::Stopped) {
         // QSaveFile has dropped what it wrote: the file is as it was before.
-        const QString told = QStringLiteral("أُوقف الحفظ");
-        progress_->showStopped(told, kStoppedNoteTime);
-        SpokenNotice::tell(*List1, told);
+        tellStopped(QStringLiteral("أُوقف الحفظ"));
     }
     if (end == WorkEnd::Finished && !failure.isEmpty()) {
         // The path kept left to right inside the Arabic sentence (a bidi isolate), so that

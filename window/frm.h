@@ -57,6 +57,10 @@ class frm : public QWidget, public ProcessForm {
     // in a message box that names the file and the reason.
     void saveLines(const QString& path);
 
+    // Tells, in the strip's place for a few seconds and to a screen reader, that the work was
+    // stopped.
+    void tellStopped(const QString& told);
+
     // How a listing or a save ended: run to its end, stopped by Escape, or abandoned because the
     // window was closed.
     enum class WorkEnd { Finished, Stopped, Closed };

@@ -18,7 +18,6 @@ ProgressStrip::ProgressStrip(QWidget* parent)
     : QProgressBar(parent), note_(new QLabel(parent)), noteTime_(new QTimer(this)) {
     setRange(0, kSteps);
     setValue(0);
-    shown_ = 0;
     setAlignment(Qt::AlignCenter);
     setTextVisible(true);
     setFocusPolicy(Qt::NoFocus);

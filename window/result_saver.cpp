@@ -32,7 +32,8 @@ int whyNotWritable(const QString& path) {
         return ENOTDIR;
     }
     struct statvfs system {};
-    if (::statvfs(folder.constData(), &system) == 0 && (system.f_flag & ST_RDONLY) != 0) {
+    const bool systemKnown = ::statvfs(folder.constData(), &system) == 0;
+    if (systemKnown && (system.f_flag & ST_RDONLY) != 0) {
         return EROFS;
     }
     // EACCES: refused; EPERM: an immutable file or folder (chattr +i), which root cannot change
@@ -43,8 +44,7 @@ int whyNotWritable(const QString& path) {
     if (::access(folder.constData(), W_OK) != 0) {
         return errno;
     }
-    if (::statvfs(folder.constData(), &system) == 0 &&
-        (system.f_bavail == 0 || system.f_favail == 0)) {
+    if (systemKnown && (system.f_bavail == 0 || system.f_favail == 0)) {
         return ENOSPC;
     }
     return 0;
