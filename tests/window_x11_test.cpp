@@ -1020,7 +1020,8 @@ TEST_F(X11Window, ProgramListsOnceForClicksMadeDuringTheListing) {
     }
     QProcess program;
     xcb_window_t id = XCB_WINDOW_NONE;
-    StartProgramWithRange(program, id, "50000000");
+    // Long enough on the fastest kernel for the two clicks a second apart to land in it.
+    StartProgramWithRange(program, id, "80000000");
     if (HasFatalFailure()) {
         return;
     }
