@@ -97,22 +97,32 @@ class KernelTest : public testing::TestWithParam<TestedKernel> {
     }
 
     std::vector<Bound> Listed(Bound start, Bound end) const {
+        return Listed(start, end, GetParam().regimes);
+    }
+
+    std::vector<Bound> Listed(Bound start, Bound end,
+                              const kernels::step_roots::Regimes& regimes) const {
         std::vector<Bound> lines;
         const auto sink = [&lines](ItemText line) { lines.push_back(line.value()); };
         if (GetParam().kernel) {
-            ListPrimesWith(*GetParam().kernel, start, end, sink, GetParam().regimes);
+            ListPrimesWith(*GetParam().kernel, start, end, sink, regimes);
         } else {
             kernels::avx512_simde::ListRange(
                 kernels::DivisorTable(end, kernels::Layout::kByThreshold128), start, end, sink,
-                GetParam().regimes);
+                regimes);
         }
         return lines;
     }
 
     // Holds the kernel against the plain method on each range.
     void ExpectSameAsPlain(const std::vector<std::pair<Bound, Bound>>& ranges) const {
+        ExpectSameAsPlain(ranges, GetParam().regimes);
+    }
+
+    void ExpectSameAsPlain(const std::vector<std::pair<Bound, Bound>>& ranges,
+                           const kernels::step_roots::Regimes& regimes) const {
         for (const auto& [start, end] : ranges) {
-            ASSERT_EQ(Listed(start, end), PlainListed(start, end))
+            ASSERT_EQ(Listed(start, end, regimes), PlainListed(start, end))
                 << GetParam().name << " on [" << start << ", " << end << "]";
         }
     }
@@ -169,6 +179,22 @@ TEST_P(KernelTest, LongRangesAgreeWithASieve) {
         ASSERT_EQ(Listed(first, last), known::SievedPrimes(first, last))
             << GetParam().name << " on [" << first << ", " << last << "]";
     }
+}
+
+// The groups' first step split from the smallest root the regimes allow (2 kTwoSteps), so that
+// every first block f = 2 .. 8 takes each kernel's split point, where it falls on block 1 (no
+// split), on block 2 (a middle step of block 1 alone) and above; the candidates of every offset
+// within each first block's divisors around the roots sampled.
+TEST_P(KernelTest, SplitFromTheSmallestRoot) {
+    kernels::step_roots::Regimes regimes = GetParam().regimes;
+    regimes.split_from = 2 * kernels::step_roots::kTwoSteps;
+    std::vector<std::pair<Bound, Bound>> ranges;
+    for (std::int64_t k = regimes.split_from; k < std::min<std::int64_t>(regimes.alone, 1152);
+         k += GetParam().emulated ? 61 : 9) {
+        const std::int64_t step = LastWithRoot(k);
+        ranges.emplace_back(static_cast<Bound>(step - 70), static_cast<Bound>(step + 70));
+    }
+    ExpectSameAsPlain(ranges, regimes);
 }
 
 // The edges of the walk in tiles (AVX2, AVX-512: groups of 64 consecutive candidates from root
@@ -290,7 +316,8 @@ TEST_P(KernelTest, BlockZeroInHalvesEdges) {
 
 // Every processor's regimes keep the order the steps rely on: block 1 in consecutive divisors
 // within block 1, the groups of two steps and their halves before the walk alone, the walk
-// alone before the tiles, and a tile no shorter than the longest step.
+// alone before the tiles, the groups' split above block 1, and a tile no shorter than the
+// longest step.
 TEST(KernelRegimesTest, EveryProcessorsRegimesKeepTheirOrder) {
     for (const ProcessorRegimes& row : KnownRegimes()) {
         EXPECT_LE(kernels::step_roots::kTwoSteps, row.regimes.consecutive_below) << row.processor;
@@ -299,6 +326,7 @@ TEST(KernelRegimesTest, EveryProcessorsRegimesKeepTheirOrder) {
         EXPECT_LE(kernels::step_roots::kTwoSteps, row.regimes.halves_below) << row.processor;
         EXPECT_LE(row.regimes.halves_below, row.regimes.alone) << row.processor;
         EXPECT_LE(row.regimes.alone, row.regimes.tiled) << row.processor;
+        EXPECT_LE(2 * kernels::step_roots::kTwoSteps, row.regimes.split_from) << row.processor;
         EXPECT_GE(row.regimes.tile_blocks, 4) << row.processor;
     }
 }

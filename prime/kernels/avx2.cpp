@@ -147,6 +147,10 @@ struct Avx2Blocks : Eight {
     // Steps of 4 blocks: 512 divisors per test and branch. Long steps of 2 or 8 blocks measured
     // no faster (MEASUREMENTS.md, "Short and long steps, inlining, prefetching").
     static constexpr std::int64_t kLongStep = 4;
+    // From the regimes' split_from, the groups' first step ends at the middle block f / 2
+    // (MEASUREMENTS.md, "Zen 5: the regimes' roots per processor").
+    static constexpr std::int64_t kSplitNum = 1;
+    static constexpr std::int64_t kSplitDen = 2;
 
     // The candidates go one by one: in pairs, the two candidates' rotations and minimums
     // outgrow the 16 registers, and the walk alone was slower (MEASUREMENTS.md, "Pairs, forced

@@ -228,6 +228,12 @@ struct Avx512Blocks {
     // Steps of 4 blocks: 512 divisors, 32 vectors, per test and branch; faster than steps of 2
     // (MEASUREMENTS.md, "Tiles, steps across powers of two, long steps, the blocks' high bits").
     static constexpr std::int64_t kLongStep = 4;
+    // From the regimes' split_from, the groups' first step ends at block 2f / 3: its blocks f ..
+    // 2f / 3 for every candidate of a run, the rest for those it left. Faster than at f / 2 on
+    // Zen 5 by 0.4-2.5% at every first block from 6 to 95 (MEASUREMENTS.md, "Zen 5: the groups'
+    // first step of AVX-512 to two thirds").
+    static constexpr std::int64_t kSplitNum = 2;
+    static constexpr std::int64_t kSplitDen = 3;
 
     // Candidates in pairs, each vector of the table loaded once for both: faster than one by one
     // in the groups' two steps, the walk alone and the tiles (MEASUREMENTS.md, "Pairs, forced

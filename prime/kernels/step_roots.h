@@ -44,8 +44,8 @@ inline constexpr std::int64_t kAll[] = {kNarrowBelow,       kZeroInTwo, kTwoStep
 // below which root the groups' block 0 goes in halves, from which root each candidate walks
 // alone, from which root groups walk the table in tiles, and how many blocks a tile holds. The
 // defaults are the roots above. Invariants: kTwoSteps <= consecutive_below <= 2 kTwoSteps,
-// kTwoSteps <= halves_below <= alone <= tiled, and tile_blocks >= 4, the blocks of the longest
-// step.
+// kTwoSteps <= halves_below <= alone <= tiled, 2 kTwoSteps <= split_from, and tile_blocks >= 4,
+// the blocks of the longest step.
 struct Regimes {
     // Below this root, at most 2 kTwoSteps, the groups' first step tests
     // block 1's divisors 128 .. r in vectors of 16 consecutive divisors, each lane rotated by its
@@ -53,8 +53,10 @@ struct Regimes {
     // with them block 0's divisors 64 .. 127; kTwoSteps to leave it out.
     std::int64_t consecutive_below = kTwoSteps;
     std::int64_t halves_below = kZeroInHalvesBelow;
-    // From this root (any; it acts from f = 4 on) the groups' first step ends at the middle block
-    // f / 2, and the blocks below it down to 1 are a step of their own for the candidates that the
+    // From this root (2 kTwoSteps or above: a first block f = 1 has no block between it and block
+    // 0 to end at) the groups' first step ends at block f * kSplitNum / kSplitDen of the kernel's
+    // blocks (f / 2 for AVX2, 2f / 3 for AVX-512; threshold_steps.h), where that is block 2 or
+    // above, and the blocks below it down to 1 are a step of their own for the candidates that the
     // first left; alone or above to leave it out.
     std::int64_t split_from = kTiled;
     std::int64_t alone = kAlone;

@@ -38,6 +38,9 @@
 //    AnyZero as above, which the candidates of roots below `kNarrowBelow` take block 0 with
 //    (Blocks itself, or vectors of fewer lanes, whose fewer divisors past r cost less);
 //  - `kLongStep`, the blocks of a long step;
+//  - `kSplitNum` and `kSplitDen`, 0 < kSplitNum < kSplitDen: from the regimes' split_from, a
+//    group's first step ends at block f * kSplitNum / kSplitDen (floored), and the blocks below
+//    it are a step of their own;
 //  - `kConsecutiveBlockOne`: whether the groups' first step may take block 1's divisors 128 .. r
 //    of a root below 256 in vectors of consecutive divisors; if so, `template <int kCount>
 //    ConsecutiveBlockOne`, made from r - 128 (kCount = (r - 128) / kLanes + 1), with `Vector
@@ -462,9 +465,11 @@ class ThresholdSteps {
     std::uint64_t TwoStepRun(std::int64_t first, int from, int to, std::int64_t root) const {
         const std::int64_t f = root / 128;
         const typename Blocks::template FirstBlock<kCount> first_block(table_, f, root - 128 * f);
-        // The first step's lowest block: 1, or from regimes.split_from the middle block, the
-        // blocks below it then a step of their own for the candidates that the first left.
-        const std::int64_t mid = root >= regimes_.split_from ? f / 2 : 1;
+        // The first step's lowest block: 1, or from regimes.split_from the block f * kSplitNum /
+        // kSplitDen, the blocks below it then a step of their own for the candidates that the
+        // first left.
+        const std::int64_t mid =
+            root >= regimes_.split_from ? f * Blocks::kSplitNum / Blocks::kSplitDen : 1;
         std::uint64_t composite = 0;
         int k = from;
         if constexpr (Blocks::kPairs) {
