@@ -539,16 +539,17 @@ class ThresholdSteps {
         std::uint64_t composite = 0;
         if constexpr (Blocks::kPairs) {
             using Rotated = typename Blocks::template Rotated<false>;
-            while (std::popcount(left) >= 2) {
-                const int a = std::countr_zero(left);
-                const int b = std::countr_zero(left & (left - 1));
+            // The group's one multiple of 128, if it has one, goes alone (below); the others in
+            // pairs, whichever lie between them.
+            const std::int64_t by_128 = (128 - first % 128) % 128;
+            const std::uint64_t alone = by_128 < 64 ? left & std::uint64_t{1} << by_128 : 0;
+            std::uint64_t paired = left & ~alone;
+            left = alone;
+            for (; std::popcount(paired) >= 2; paired &= paired - 1, paired &= paired - 1) {
+                const int a = std::countr_zero(paired);
+                const int b = std::countr_zero(paired & (paired - 1));
                 const auto i = static_cast<std::uint32_t>(first + a);
                 const auto i2 = static_cast<std::uint32_t>(first + b);
-                if (!Pairable(i, i2)) {
-                    break;
-                }
-                left &= left - 1;
-                left &= left - 1;
                 const Rotated x[2] = {Rotated(i), Rotated(i2)};
                 Vector residues[2];
                 Blocks::PairResidues(table_, x, top, residues);
@@ -558,6 +559,7 @@ class ThresholdSteps {
                 composite |= std::uint64_t{Blocks::AnyZero(residues[0])} << a;
                 composite |= std::uint64_t{Blocks::AnyZero(residues[1])} << b;
             }
+            left |= paired;
         }
         for (; left != 0; left &= left - 1) {
             const int k = std::countr_zero(left);
