@@ -211,6 +211,13 @@ PRIME_KERNEL_INLINE inline __m512i HighBitsOf(std::int64_t c) {
     return _mm512_set1_epi32(static_cast<int>(~((1U << (31 - l)) - 1U)));
 }
 
+// kBlockLargestPassing of block c >= 1, broadcast: read from memory, the broadcast is a load
+// alone, and no vector instruction is spent on making it.
+PRIME_KERNEL_INLINE inline __m512i LargestPassingOf(std::int64_t c) {
+    return _mm512_set1_epi32(static_cast<int>(kBlockLargestPassing[static_cast<std::size_t>(
+        std::bit_width(static_cast<std::uint64_t>(c)))]));
+}
+
 // The blocks as ThresholdSteps (threshold_steps.h) tests them.
 struct Avx512Blocks {
     using Vector = __m512i;
@@ -382,30 +389,56 @@ struct Avx512Blocks {
     template <class X>
     PRIME_KERNEL_INLINE static void PairResidues(const DivisorTable& table, const X (&x)[2],
                                                  std::int64_t c, __m512i (&residues)[2]) {
-        PairSmallestProducts(table, x, c, residues);
-        KeepHighBits(c, residues);
-    }
-
-    // The smallest products per lane of block c >= 1 for the two candidates of a pair, before
-    // the AND with HighBitsOf(c) that makes them residues.
-    template <class X>
-    PRIME_KERNEL_INLINE static void PairSmallestProducts(const DivisorTable& table, const X (&x)[2],
-                                                         std::int64_t c, __m512i (&smallest)[2]) {
         const std::uint32_t* block = table.block(c);
         SmallestOfEachOfPair<kVectors>([&](int v) { return Held(LoadVector(block, v)); },
                                        [&](int v, __m512i inverse, int side) {
                                            return _mm512_mullo_epi32(x[side].ForVector(v, c),
                                                                      inverse);
                                        },
-                                       smallest);
-    }
-
-    // Smallest products of blocks that share block c's power of two made residues.
-    PRIME_KERNEL_INLINE static void KeepHighBits(std::int64_t c, __m512i (&smallest)[2]) {
+                                       residues);
         const __m512i high_bits = HighBitsOf(c);
-        for (__m512i& h : smallest) {
+        for (__m512i& h : residues) {
             h = _mm512_and_si512(h, high_bits);
         }
+    }
+
+    // A pair's step of the kBlocks blocks c .. c - kBlocks + 1 >= 1, all within one power of two:
+    // bit 0 set when one of their divisors divides the first candidate, bit 1 the second. The
+    // products of all the blocks go into four chains of minimums a candidate, and the smaller of
+    // the pair's two smallest is compared once with the largest product that passes the blocks'
+    // test (kBlockLargestPassing): one comparison in place of an AND with the high bits for each
+    // candidate, a minimum and a test for zero, so that the step spends one vector instruction
+    // besides its multiplies and minimums (MEASUREMENTS.md, "Zen 5: a pair's long step with one
+    // comparison").
+    template <int kBlocks, class X>
+    PRIME_KERNEL_INLINE static unsigned PairStepHits(const DivisorTable& table, const X (&x)[2],
+                                                     std::int64_t c) {
+        constexpr int kChains = 4;
+        // The blocks lie kSortedWidth words apart: a constant, so that every load of the step
+        // addresses its vector from one register.
+        const std::uint32_t* top = table.block(c);
+        __m512i a[kChains];
+        __m512i b[kChains];
+#pragma GCC unroll 32
+        for (int k = 0; k < kBlocks * kVectors; ++k) {
+            const int v = k % kVectors;
+            const __m512i inverse = Held(
+                LoadVector(top - std::ptrdiff_t{DivisorTable::kSortedWidth} * (k / kVectors), v));
+            const __m512i pa = _mm512_mullo_epi32(x[0].ForVector(v, c), inverse);
+            const __m512i pb = _mm512_mullo_epi32(x[1].ForVector(v, c), inverse);
+            a[k % kChains] = k < kChains ? pa : _mm512_min_epu32(a[k % kChains], pa);
+            b[k % kChains] = k < kChains ? pb : _mm512_min_epu32(b[k % kChains], pb);
+        }
+        const __m512i first =
+            _mm512_min_epu32(_mm512_min_epu32(a[0], a[1]), _mm512_min_epu32(a[2], a[3]));
+        const __m512i second =
+            _mm512_min_epu32(_mm512_min_epu32(b[0], b[1]), _mm512_min_epu32(b[2], b[3]));
+        const __m512i largest = LargestPassingOf(c);
+        if (_mm512_cmple_epu32_mask(_mm512_min_epu32(first, second), largest) == 0) {
+            return 0;
+        }
+        return unsigned{_mm512_cmple_epu32_mask(first, largest) != 0} |
+               unsigned{_mm512_cmple_epu32_mask(second, largest) != 0} << 1U;
     }
 
     // Block c >= 1: one mask, HighBitsOf(c), serves the smallest product of the block.
@@ -417,7 +450,9 @@ struct Avx512Blocks {
         return _mm512_and_si512(smallest, HighBitsOf(c));
     }
 
-    PRIME_KERNEL_INLINE static __m512i Min(__m512i a, __m512i b) { return _mm512_min_epu32(a, b); }
+    PRIME_KERNEL_INLINE static __m512i Min(__m512i a, __m512i b) {
+        return _mm512_min_epu32(a, b);
+    }
 
     PRIME_KERNEL_INLINE static bool AnyZero(__m512i values) {
         return _mm512_cmpeq_epi32_mask(values, _mm512_setzero_si512()) != 0;

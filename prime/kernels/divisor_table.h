@@ -173,6 +173,17 @@ constexpr std::uint32_t BlockHighBits(std::int64_t c) {
     return kBlockHighBits[static_cast<std::size_t>(std::bit_width(static_cast<std::uint64_t>(c)))];
 }
 
+// The largest product that passes the test of block c >= 1, 2^(31 - L) - 1 = ~kBlockHighBits,
+// by bit_width(c) as kBlockHighBits: a divisor of the block divides exactly when its product is
+// at most this.
+inline constexpr auto kBlockLargestPassing = [] {
+    std::array<std::uint32_t, kBlockHighBits.size()> largest{};
+    for (std::size_t w = 1; w < largest.size(); ++w) {
+        largest[w] = ~kBlockHighBits[w];
+    }
+    return largest;
+}();
+
 // How far each lane of the last vector of kLanes slots of a block c >= 1 (slots 128 - kLanes ..
 // 127) rotates the candidate, the one vector whose lanes differ in their power of two: row t
 // for the blocks c with t = countr_zero(c) <= 8, whose slot 127 holds 128c = 2^(7 + t) * odd.

@@ -53,9 +53,10 @@
 //    block c >= 1 for both, `FirstBlock::PairResidues(const X (&x)[2], Vector (&residues)[2])` and
 //    `template <int kFrom, int kTo> static void PairZeroResidues(const DivisorTable&, const
 //    Vector (&candidates)[2], Vector (&residues)[2])`, ZeroResidues<kFrom, kTo, false> for both,
-//    and `PairSmallestProducts(const DivisorTable&, const X (&x)[2], std::int64_t c, Vector
-//    (&smallest)[2])` with `KeepHighBits(std::int64_t c, Vector (&smallest)[2])`, PairResidues
-//    in two parts: the smallest products, then the AND with block c's high bits;
+//    and `template <int kBlocks, class X> static unsigned PairStepHits(const DivisorTable&, const
+//    X (&x)[2], std::int64_t c)`, the test of blocks c .. c - kBlocks + 1 >= 1 that share one
+//    power of two for both: bit 0 set when one of their divisors divides the first, bit 1 the
+//    second;
 //
 // The steps of a candidate of root r >= regimes.alone, first block f = r / 128: block f, its
 // lanes above r shut out; then steps of kLongStep blocks, so that the test and its branch weigh
@@ -212,32 +213,29 @@ class ThresholdSteps {
             first_residues(residues);
             --c;
             if (Blocks::AnyZero(Blocks::Min(residues[0], residues[1]))) {
-                return Split(x, residues[0], residues[1], root, c, low);
+                return Split(x, residues, root, c, low);
             }
         }
         for (; c >= kLong && c >= low; c -= kLong) {
             if (regimes_.high_bits_once &&
                 std::bit_width(static_cast<std::uint64_t>(c)) ==
                     std::bit_width(static_cast<std::uint64_t>(c - (kLong - 1)))) {
-                // The step's blocks share one power of two, so one AND of their high bits serves
+                // The step's blocks share one power of two, and so one threshold: one test of
                 // the smallest products of all of them.
-                Blocks::PairSmallestProducts(table_, x, c, residues);
-                for (std::int64_t k = 1; k < kLong; ++k) {
-                    Vector block_smallest[2];
-                    Blocks::PairSmallestProducts(table_, x, c - k, block_smallest);
-                    residues[0] = Blocks::Min(residues[0], block_smallest[0]);
-                    residues[1] = Blocks::Min(residues[1], block_smallest[1]);
+                const unsigned hits = Blocks::template PairStepHits<kLong>(table_, x, c);
+                if (hits != 0) {
+                    c -= kLong;
+                    return Split(x, hits, root, c, low);
                 }
-                Blocks::KeepHighBits(c, residues);
-            } else {
-                Blocks::PairResidues(table_, x, c, residues);
-                for (std::int64_t k = 1; k < kLong; ++k) {
-                    TakePairBlock(x, c - k, residues);
-                }
+                continue;
+            }
+            Blocks::PairResidues(table_, x, c, residues);
+            for (std::int64_t k = 1; k < kLong; ++k) {
+                TakePairBlock(x, c - k, residues);
             }
             if (Blocks::AnyZero(Blocks::Min(residues[0], residues[1]))) {
                 c -= kLong;
-                return Split(x, residues[0], residues[1], root, c, low);
+                return Split(x, residues, root, c, low);
             }
         }
         if (c >= 0 && c >= low) {
@@ -254,17 +252,26 @@ class ThresholdSteps {
         return 0;
     }
 
-    // PairSteps after a step where one of the pair or both met a divisor (residues a, b), c at the
-    // next step's top: the other walks on alone.
+    // PairSteps after a step where one of the pair or both met a divisor (hits: bit 0 the first,
+    // bit 1 the second), c at the next step's top: the other walks on alone.
     template <class Rotated>
-    PRIME_KERNEL_INLINE unsigned Split(const Rotated (&x)[2], Vector a, Vector b, std::int64_t root,
+    PRIME_KERNEL_INLINE unsigned Split(const Rotated (&x)[2], unsigned hits, std::int64_t root,
                                        std::int64_t& c, std::int64_t low) const {
-        const bool first_hit = Blocks::AnyZero(a);
-        if (first_hit && Blocks::AnyZero(b)) {
+        if (hits == 3) {
             return 3;
         }
-        return first_hit ? 1U | unsigned{Steps(x[1], root, c, low)} << 1U
+        return hits == 1 ? 1U | unsigned{Steps(x[1], root, c, low)} << 1U
                          : 2U | unsigned{Steps(x[0], root, c, low)};
+    }
+
+    // As Split, from the residues of the step of both.
+    template <class Rotated>
+    PRIME_KERNEL_INLINE unsigned Split(const Rotated (&x)[2], const Vector (&residues)[2],
+                                       std::int64_t root, std::int64_t& c, std::int64_t low) const {
+        return Split(
+            x,
+            unsigned{Blocks::AnyZero(residues[0])} | unsigned{Blocks::AnyZero(residues[1])} << 1U,
+            root, c, low);
     }
 
     // residues with the residues of whole block b of both candidates of a pair taken in.
