@@ -225,10 +225,10 @@ TEST_P(KernelTest, TiledWalkEdges) {
     ExpectSameAsPlain(ranges);
 }
 
-// The long steps whose four blocks straddle a power of two, where the blocks' high bits differ
-// (the regimes' high_bits_once): composites d * m of primes d < m, so that d is the divisor found,
-// with d in the block just below or just above 128 * 128 or 128 * 256. Where d lies below and
-// the quotient m passes the high bits of the block above it (m > 2^17 or 2^16), taking the
+// The long steps whose four blocks straddle a power of two, where the blocks' thresholds differ
+// (the regimes' one_comparison_a_step): composites d * m of primes d < m, so that d is the divisor
+// found, with d in the block just below or just above 128 * 128 or 128 * 256. Where d lies below
+// and the quotient m passes the high bits of the block above it (m > 2^17 or 2^16), taking the
 // block above's high bits for the whole step would miss d; the neighbours of each, in pairs and
 // groups, take the same step with other divisors.
 TEST_P(KernelTest, LongStepsAcrossAPowerOfTwo) {

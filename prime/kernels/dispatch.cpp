@@ -83,7 +83,7 @@ constexpr ProcessorRegimes kRegimes[] = {
       .split_from = kBlock * 6,
       .alone = kBlock * 96,
       .tiled = kBlock * 96,
-      .high_bits_once = true}},
+      .one_comparison_a_step = true}},
 };
 
 // The processor's family and model as its identification reports them (CPUID leaf 1, the

@@ -63,9 +63,10 @@ struct Regimes {
     std::int64_t tiled = kTiled;
     std::int64_t tile_blocks = kTileBlocks;
     // Whether a long step of a pair (the tiles, the walk alone) whose blocks share one power of
-    // two takes their smallest products into one minimum and ANDs it with their high bits once,
-    // in place of an AND a block.
-    bool high_bits_once = false;
+    // two, and so one threshold, takes the products of all of them into the minimums of each
+    // candidate and compares the pair's smallest once with the threshold, in place of an AND of
+    // the high bits a block and a candidate and a test for zero.
+    bool one_comparison_a_step = false;
 };
 
 }  // namespace prime::kernels::step_roots

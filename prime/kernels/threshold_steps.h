@@ -217,7 +217,7 @@ class ThresholdSteps {
             }
         }
         for (; c >= kLong && c >= low; c -= kLong) {
-            if (regimes_.high_bits_once &&
+            if (regimes_.one_comparison_a_step &&
                 std::bit_width(static_cast<std::uint64_t>(c)) ==
                     std::bit_width(static_cast<std::uint64_t>(c - (kLong - 1)))) {
                 // The step's blocks share one power of two, and so one threshold: one test of
