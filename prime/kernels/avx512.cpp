@@ -422,10 +422,11 @@ struct Avx512Blocks {
 #pragma GCC unroll 32
         for (int k = 0; k < kBlocks * kVectors; ++k) {
             const int v = k % kVectors;
-            const __m512i inverse = Held(
-                LoadVector(top - std::ptrdiff_t{DivisorTable::kSortedWidth} * (k / kVectors), v));
-            const __m512i pa = _mm512_mullo_epi32(x[0].ForVector(v, c), inverse);
-            const __m512i pb = _mm512_mullo_epi32(x[1].ForVector(v, c), inverse);
+            const int block = k / kVectors;
+            const __m512i inverse =
+                Held(LoadVector(top - std::ptrdiff_t{DivisorTable::kSortedWidth} * block, v));
+            const __m512i pa = _mm512_mullo_epi32(x[0].ForVector(v, c - block), inverse);
+            const __m512i pb = _mm512_mullo_epi32(x[1].ForVector(v, c - block), inverse);
             a[k % kChains] = k < kChains ? pa : _mm512_min_epu32(a[k % kChains], pa);
             b[k % kChains] = k < kChains ? pb : _mm512_min_epu32(b[k % kChains], pb);
         }
