@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,9 @@ namespace prime::kernels::avx512_simde {
 // kernels' ListFn (prime/kernels/entry_points.h), with a table of Layout::kByThreshold128.
 void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink,
                const step_roots::Regimes& regimes);
+
+// Its table's inverses, a BlockInverses (prime/kernels/divisor_table.h).
+void FillInverses(std::uint32_t* block_zero, std::int64_t root);
 
 }  // namespace prime::kernels::avx512_simde
 
@@ -108,8 +112,9 @@ class KernelTest : public testing::TestWithParam<TestedKernel> {
             ListPrimesWith(*GetParam().kernel, start, end, sink, regimes);
         } else {
             kernels::avx512_simde::ListRange(
-                kernels::DivisorTable(end, kernels::Layout::kByThreshold128), start, end, sink,
-                regimes);
+                kernels::DivisorTable(end, kernels::Layout::kByThreshold128,
+                                      kernels::avx512_simde::FillInverses),
+                start, end, sink, regimes);
         }
         return lines;
     }
@@ -440,6 +445,31 @@ TEST(DivisorTableTest, ThresholdTestAgreesWithTheRemainderForEveryDivisor) {
                  i <= std::min<std::int64_t>(near + 2, kMaxBound); ++i) {
                 ASSERT_EQ(divides(i), i % j == 0) << i << " by " << j;
             }
+        }
+    }
+}
+
+// The inverses that each vector kernel makes for its table, word for word those that the table
+// makes one by one, fillers above the root included: at roots on either side of a block's edge,
+// with block 1 as small as a single divisor (128), and at the top of the range.
+TEST(DivisorTableTest, KernelsMakeTheTablesInversesAsTheTableDoes) {
+    for (const std::int64_t root : {127, 128, 129, 255, 256, 257, 1151, 46340}) {
+        const auto end = static_cast<Bound>(std::min<std::int64_t>(root * root, kMaxBound));
+        const kernels::DivisorTable want(end, kernels::Layout::kByThreshold128);
+        ASSERT_EQ(want.root(), root);
+        const auto expect_same = [&](std::string_view name, const kernels::DivisorTable& got) {
+            if (got.layout() != kernels::Layout::kByThreshold128) {
+                return;
+            }
+            for (std::int64_t j = 0; j < (root / 128 + 1) * 128; ++j) {
+                ASSERT_EQ(got.inverse(j), want.inverse(j))
+                    << name << ", root " << root << ", divisor " << j;
+            }
+        };
+        expect_same("avx512-simde", kernels::DivisorTable(end, kernels::Layout::kByThreshold128,
+                                                          kernels::avx512_simde::FillInverses));
+        for (const Kernel kernel : SupportedKernels()) {
+            expect_same(KernelName(kernel), TableFor(kernel, end));
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -22,6 +23,7 @@
 #define PRIME_KERNEL_TARGET "avx2"
 #include "prime/kernels/target_begin.h"
 
+#include "prime/kernels/block_inverses.h"
 #include "prime/kernels/eight_lanes.h"
 #include "prime/kernels/threshold_steps.h"
 #include "prime/kernels/walk.h"
@@ -254,6 +256,11 @@ struct Avx2Blocks : Eight {
 void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink,
                const step_roots::Regimes& regimes) {
     ListInGroups(ThresholdSteps<Avx2Blocks>(table, regimes), start, end, sink);
+}
+
+void FillInverses(std::uint32_t* block_zero, std::int64_t root) {
+    using Lanes = std::uint32_t __attribute__((vector_size(32)));
+    FillBlockInverses<Lanes>(block_zero, root);
 }
 
 #include "prime/kernels/target_end.h"

@@ -20,6 +20,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -40,6 +41,7 @@
 #endif
 #include "prime/kernels/target_begin.h"
 
+#include "prime/kernels/block_inverses.h"
 #include "prime/kernels/eight_lanes.h"
 #include "prime/kernels/threshold_steps.h"
 #include "prime/kernels/walk.h"
@@ -465,6 +467,11 @@ struct Avx512Blocks {
 void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink,
                const step_roots::Regimes& regimes) {
     ListInGroups(ThresholdSteps<Avx512Blocks>(table, regimes), start, end, sink);
+}
+
+void FillInverses(std::uint32_t* block_zero, std::int64_t root) {
+    using Lanes = std::uint32_t __attribute__((vector_size(64)));
+    FillBlockInverses<Lanes>(block_zero, root);
 }
 
 #include "prime/kernels/target_end.h"

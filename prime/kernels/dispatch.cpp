@@ -26,8 +26,9 @@ struct KernelEntry {
     std::string_view name;  // KernelName
     int lanes;              // KernelLanes
     kernels::ListFn list;
-    kernels::Layout layout;  // of the table that list reads
-    bool (*supported)();     // whether this processor runs it
+    kernels::Layout layout;       // of the table that list reads
+    kernels::BlockInverses fill;  // the table's inverses, or nullptr for the table's own
+    bool (*supported)();          // whether this processor runs it
 };
 
 // The kernels of this build, in the order of Kernel, one row each. The x86 ones are compiled for
@@ -35,14 +36,14 @@ struct KernelEntry {
 // processor has its instructions.
 constexpr KernelEntry kKernels[] = {
     {Kernel::kPortable, "portable", 1, kernels::portable::ListRange, kernels::Layout::kByMask4,
-     [] { return true; }},
+     nullptr, [] { return true; }},
 #if PRIMES_X86
-    {Kernel::kSse2, "sse2", 4, kernels::sse2::ListRange, kernels::Layout::kByMask4,
+    {Kernel::kSse2, "sse2", 4, kernels::sse2::ListRange, kernels::Layout::kByMask4, nullptr,
      [] { return __builtin_cpu_supports("sse2") != 0; }},
     {Kernel::kAvx2, "avx2", 8, kernels::avx2::ListRange, kernels::Layout::kByThreshold128,
-     [] { return __builtin_cpu_supports("avx2") != 0; }},
+     kernels::avx2::FillInverses, [] { return __builtin_cpu_supports("avx2") != 0; }},
     {Kernel::kAvx512, "avx512", 16, kernels::avx512::ListRange, kernels::Layout::kByThreshold128,
-     [] { return __builtin_cpu_supports("avx512f") != 0; }},
+     kernels::avx512::FillInverses, [] { return __builtin_cpu_supports("avx512f") != 0; }},
 #endif
 };
 
@@ -201,14 +202,18 @@ int KernelLanes(Kernel kernel) {
     return EntryOf(kernel).lanes;
 }
 
+kernels::DivisorTable TableFor(Kernel kernel, Bound end) {
+    const KernelEntry& entry = EntryOf(kernel);
+    return kernels::DivisorTable(end, entry.layout, entry.fill);
+}
+
 void ListPrimesWith(Kernel kernel, Bound start, Bound end, LineSink sink) {
     ListPrimesWith(kernel, start, end, sink, ChosenRegimes(kernel));
 }
 
 void ListPrimesWith(Kernel kernel, Bound start, Bound end, LineSink sink,
                     const kernels::step_roots::Regimes& regimes) {
-    const KernelEntry& entry = EntryOf(kernel);
-    entry.list(kernels::DivisorTable(end, entry.layout), start, end, sink, regimes);
+    EntryOf(kernel).list(TableFor(kernel, end), start, end, sink, regimes);
 }
 
 }  // namespace prime

@@ -31,7 +31,7 @@ std::uint32_t HighMask(int l) {
 
 }  // namespace
 
-DivisorTable::DivisorTable(Bound end, Layout layout)
+DivisorTable::DivisorTable(Bound end, Layout layout, BlockInverses fill)
     : layout_(layout),
       root_(RootOf(end)),
       block_words_(layout == Layout::kByMask4 ? 8 : kSortedWidth) {
@@ -55,7 +55,13 @@ DivisorTable::DivisorTable(Bound end, Layout layout)
     } else {
         std::fill_n(base_ - kSortedWidth, kSortedWidth, ~0U);
     }
-    for (std::int64_t j = 2; j <= root_; ++j) {
+    // With a fill, the loop makes block 0 only.
+    const bool filled = fill != nullptr && !by_mask;
+    if (filled) {
+        fill(base_, root_);
+    }
+    const std::int64_t last = filled ? std::min<std::int64_t>(root_, kSortedWidth - 1) : root_;
+    for (std::int64_t j = 2; j <= last; ++j) {
         const auto divisor = static_cast<std::uint32_t>(j);
         const int s = std::countr_zero(divisor);
         const std::uint32_t odd = divisor >> s;

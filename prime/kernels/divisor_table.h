@@ -34,13 +34,22 @@ enum class Layout {
     kByThreshold128,
 };
 
+// Fills in the inverses of blocks 1 .. root / 128 of a table of Layout::kByThreshold128 whose
+// block 0 starts at block_zero and whose every word holds 1: the inverse of the odd part of
+// each divisor 128c + kSlotOffsets[k] <= root in slot k of block c, as InverseOfOdd gives it;
+// the words of the divisors above root stay 1. Each vector kernel has its own (FillInverses in
+// entry_points.h), a vector of inverses at a time, which makes the table of a listing near the
+// top of the range about nine times as fast as one by one (README.md, "Files").
+using BlockInverses = void (*)(std::uint32_t* block_zero, std::int64_t root);
+
 class DivisorTable {
   public:
     static constexpr std::int64_t kFillBlocks = 4;
     static constexpr int kSortedWidth = 128;
 
-    // Precondition: 0 <= end.
-    DivisorTable(Bound end, Layout layout);
+    // Precondition: 0 <= end. fill, for Layout::kByThreshold128 only, makes the inverses of
+    // blocks 1 on; without it (nullptr) the constructor makes them one by one.
+    DivisorTable(Bound end, Layout layout, BlockInverses fill = nullptr);
     DivisorTable(const DivisorTable&) = delete;
     DivisorTable& operator=(const DivisorTable&) = delete;
 
@@ -108,6 +117,18 @@ alignas(64) inline constexpr std::array<std::int32_t, 128> kSlotOffsets = [] {
         offsets[static_cast<std::size_t>(k)] = DivisorTable::SortedOffset(k);
     }
     return offsets;
+}();
+
+// The power of two in the divisor of each slot of a block of Layout::kByThreshold128, in slot
+// order (SortedShift), and 7 for slot 127, whose divisor 128c holds 2^7 times the powers of two
+// of c besides.
+alignas(64) inline constexpr std::array<std::uint32_t, 128> kSlotShifts = [] {
+    std::array<std::uint32_t, 128> shifts{};
+    for (int k = 0; k < 128; ++k) {
+        shifts[static_cast<std::size_t>(k)] =
+            static_cast<std::uint32_t>(k < 127 ? DivisorTable::SortedShift(k) : 7);
+    }
+    return shifts;
 }();
 
 // The smallest and largest offset (kSlotOffsets) in each vector of kLanes slots of a block, so

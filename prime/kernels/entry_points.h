@@ -3,6 +3,8 @@
 // ListRange in the kernel's own namespace (target_begin.h).
 #pragma once
 
+#include <cstdint>
+
 #include "prime/kernels/divisor_table.h"
 #include "prime/kernels/step_roots.h"
 #include "prime/line_sink.h"
@@ -18,7 +20,8 @@ using ListFn = void (*)(const DivisorTable& table, Bound start, Bound end, LineS
 
 // The kernels, one file each (portable.cpp, sse2.cpp, ...), each a ListFn. The x86 ones are
 // built only for x86 processors (prime/CMakeLists.txt). Layout::kByMask4 for the first two,
-// Layout::kByThreshold128 for the others.
+// Layout::kByThreshold128 for the others, which make their tables' inverses themselves, each
+// with its FillInverses, a BlockInverses (divisor_table.h).
 namespace portable {
 void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink,
                const step_roots::Regimes& regimes);
@@ -30,10 +33,12 @@ void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink,
 namespace avx2 {
 void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink,
                const step_roots::Regimes& regimes);
+void FillInverses(std::uint32_t* block_zero, std::int64_t root);
 }  // namespace avx2
 namespace avx512 {
 void ListRange(const DivisorTable& table, Bound start, Bound end, LineSink sink,
                const step_roots::Regimes& regimes);
+void FillInverses(std::uint32_t* block_zero, std::int64_t root);
 }  // namespace avx512
 
 }  // namespace prime::kernels

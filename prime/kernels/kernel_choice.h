@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "prime/kernels/divisor_table.h"
 #include "prime/kernels/step_roots.h"
 #include "prime/line_sink.h"
 
@@ -42,6 +43,11 @@ std::string_view KernelName(Kernel kernel);
 // The divisors that one vector of the kernel's trials tests: 1, 4, 8 or 16.
 // Precondition: kernel is one of AllKernels().
 int KernelLanes(Kernel kernel);
+
+// The table that the kernel's listings up to end read, made as they make it: in the kernel's
+// layout, its inverses by the kernel's own BlockInverses where it has one.
+// Precondition: 0 <= end, and KernelSupported(kernel).
+kernels::DivisorTable TableFor(Kernel kernel, Bound end);
 
 // Same contract as ListPrimes, run by the given kernel in the regimes that the dispatch chose
 // for it on this processor (ChosenRegimes).
