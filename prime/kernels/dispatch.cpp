@@ -204,7 +204,7 @@ int KernelLanes(Kernel kernel) {
 
 kernels::DivisorTable TableFor(Kernel kernel, Bound end) {
     const KernelEntry& entry = EntryOf(kernel);
-    return kernels::DivisorTable(end, entry.layout, entry.fill);
+    return {end, entry.layout, entry.fill};
 }
 
 void ListPrimesWith(Kernel kernel, Bound start, Bound end, LineSink sink) {
