@@ -202,6 +202,26 @@ TEST_P(KernelTest, SplitFromTheSmallestRoot) {
     ExpectSameAsPlain(ranges, regimes);
 }
 
+// The groups' pairs testing each power of two's blocks with one comparison from the smallest
+// root with a block between block f and block 0, with the first step split from there too and
+// not at all: every first block f = 2 .. 8, whose blocks below f span one to four powers of two
+// (their edges at blocks 2, 4 and 8), and a few first blocks up to the walk alone; the
+// candidates of every offset within each first block's divisors around the roots sampled.
+TEST_P(KernelTest, OneComparisonFromTheSmallestRoot) {
+    kernels::step_roots::Regimes regimes = GetParam().regimes;
+    regimes.one_comparison_from = 2 * kernels::step_roots::kTwoSteps;
+    std::vector<std::pair<Bound, Bound>> ranges;
+    for (std::int64_t k = regimes.one_comparison_from; k < regimes.alone;
+         k += k < 1152 ? (GetParam().emulated ? 61 : 9) : 997) {
+        const std::int64_t step = LastWithRoot(k);
+        ranges.emplace_back(static_cast<Bound>(step - 70), static_cast<Bound>(step + 70));
+    }
+    for (const std::int64_t split_from : {2 * kernels::step_roots::kTwoSteps, regimes.alone}) {
+        regimes.split_from = split_from;
+        ExpectSameAsPlain(ranges, regimes);
+    }
+}
+
 // The edges of the walk in tiles (AVX2, AVX-512: groups of 64 consecutive candidates from root
 // the regimes' tiled on, each candidate with its own steps, tiles of the regimes' tile_blocks
 // blocks of 128 divisors from the group's largest root down). Tables of 72 to 363 blocks span 3 to
@@ -282,6 +302,7 @@ TEST_P(KernelTest, AroundTheStepsOfTheRoot) {
     edges.push_back(GetParam().regimes.consecutive_below);
     edges.push_back(GetParam().regimes.halves_below);
     edges.push_back(GetParam().regimes.split_from);
+    edges.push_back(GetParam().regimes.one_comparison_from);
     edges.push_back(GetParam().regimes.alone);
     edges.push_back(GetParam().regimes.tiled);
     for (const std::int64_t edge : edges) {
@@ -332,6 +353,8 @@ TEST(KernelRegimesTest, EveryProcessorsRegimesKeepTheirOrder) {
         EXPECT_LE(row.regimes.halves_below, row.regimes.alone) << row.processor;
         EXPECT_LE(row.regimes.alone, row.regimes.tiled) << row.processor;
         EXPECT_LE(2 * kernels::step_roots::kTwoSteps, row.regimes.split_from) << row.processor;
+        EXPECT_LE(2 * kernels::step_roots::kTwoSteps, row.regimes.one_comparison_from)
+            << row.processor;
         EXPECT_GE(row.regimes.tile_blocks, 4) << row.processor;
     }
 }

@@ -444,6 +444,50 @@ struct Avx512Blocks {
                unsigned{_mm512_cmple_epu32_mask(second, largest) != 0} << 1U;
     }
 
+    // Whether a divisor of blocks top .. low >= 1 divides each candidate of a pair: bit 0 the
+    // first, bit 1 the second. The blocks of one power of two share one threshold: their
+    // products go into four running minimums a candidate, compared once with the blocks'
+    // largest passing product, in place of an AND of the high bits a block and a candidate.
+    template <class X>
+    PRIME_KERNEL_INLINE static unsigned PairBlocksHits(const DivisorTable& table, const X (&x)[2],
+                                                       std::int64_t top, std::int64_t low) {
+        constexpr int kChains = 4;
+        ZmmLanes first = 0;
+        ZmmLanes second = 0;
+        __m512i a[kChains];
+        __m512i b[kChains];
+        // Block c's products into the minimums, started afresh by the first block of a power.
+        const auto take = [&](std::int64_t c, auto fresh) {
+            const std::uint32_t* block = table.block(c);
+#pragma GCC unroll 8
+            for (int v = 0; v < kVectors; ++v) {
+                const __m512i inverse = Held(LoadVector(block, v));
+                const __m512i pa = _mm512_mullo_epi32(x[0].ForVector(v, c), inverse);
+                const __m512i pb = _mm512_mullo_epi32(x[1].ForVector(v, c), inverse);
+                const bool start = decltype(fresh)::value && v < kChains;
+                a[v % kChains] = start ? pa : _mm512_min_epu32(a[v % kChains], pa);
+                b[v % kChains] = start ? pb : _mm512_min_epu32(b[v % kChains], pb);
+            }
+        };
+        for (std::int64_t c = top; c >= low;) {
+            // The blocks c .. end share bit_width(c), and so one threshold.
+            const std::int64_t end = std::max<std::int64_t>(
+                low, std::int64_t{1} << (std::bit_width(static_cast<std::uint64_t>(c)) - 1));
+            const __m512i largest = LargestPassingOf(c);
+            take(c, std::true_type{});
+            for (--c; c >= end; --c) {
+                take(c, std::false_type{});
+            }
+            first |= _mm512_cmple_epu32_mask(
+                _mm512_min_epu32(_mm512_min_epu32(a[0], a[1]), _mm512_min_epu32(a[2], a[3])),
+                largest);
+            second |= _mm512_cmple_epu32_mask(
+                _mm512_min_epu32(_mm512_min_epu32(b[0], b[1]), _mm512_min_epu32(b[2], b[3])),
+                largest);
+        }
+        return unsigned{first != 0} | unsigned{second != 0} << 1U;
+    }
+
     // Block c >= 1: one mask, HighBitsOf(c), serves the smallest product of the block.
     template <class X>
     PRIME_KERNEL_INLINE static __m512i Residues(const DivisorTable& table, const X& x,

@@ -84,7 +84,8 @@ constexpr ProcessorRegimes kRegimes[] = {
       .split_from = kBlock * 6,
       .alone = kBlock * 96,
       .tiled = kBlock * 96,
-      .one_comparison_a_step = true}},
+      .one_comparison_a_step = true,
+      .one_comparison_from = kBlock * 12}},
 };
 
 // The processor's family and model as its identification reports them (CPUID leaf 1, the

@@ -42,7 +42,8 @@ inline constexpr std::int64_t kAll[] = {kNarrowBelow,       kZeroInTwo, kTwoStep
 // The regimes whose place suits one processor and costs another, chosen per processor by the
 // dispatch (dispatch.cpp) and handed to the kernels of Layout::kByThreshold128 with each listing:
 // below which root the groups' block 0 goes in halves, from which root each candidate walks
-// alone, from which root groups walk the table in tiles, and how many blocks a tile holds. The
+// alone, from which root groups walk the table in tiles, how many blocks a tile holds, and where
+// a pair's blocks of one power of two take one comparison. The
 // defaults are the roots above. Invariants: kTwoSteps <= consecutive_below <= 2 kTwoSteps,
 // kTwoSteps <= halves_below <= alone <= tiled, 2 kTwoSteps <= split_from, and tile_blocks >= 4,
 // the blocks of the longest step.
@@ -67,6 +68,11 @@ struct Regimes {
     // candidate and compares the pair's smallest once with the threshold, in place of an AND of
     // the high bits a block and a candidate and a test for zero.
     bool one_comparison_a_step = false;
+    // From this root the pairs of the groups' steps (the first step's blocks below f, the middle
+    // step) take the blocks of each power of two into the minimums of each candidate and compare
+    // them once with its threshold, in place of an AND of the high bits a block and a candidate;
+    // alone or above to leave it out.
+    std::int64_t one_comparison_from = kTiled;
 };
 
 }  // namespace prime::kernels::step_roots

@@ -56,7 +56,9 @@
 //    and `template <int kBlocks, class X> static unsigned PairStepHits(const DivisorTable&, const
 //    X (&x)[2], std::int64_t c)`, the test of blocks c .. c - kBlocks + 1 >= 1 that share one
 //    power of two for both: bit 0 set when one of their divisors divides the first, bit 1 the
-//    second;
+//    second; and `template <class X> static unsigned PairBlocksHits(const DivisorTable&, const
+//    X (&x)[2], std::int64_t top, std::int64_t low)`, the same for blocks top .. low >= 1 of any
+//    powers of two;
 //
 // The steps of a candidate of root r >= regimes.alone, first block f = r / 128: block f, its
 // lanes above r shut out; then steps of kLongStep blocks, so that the test and its branch weigh
@@ -114,11 +116,17 @@ class ThresholdSteps {
                     continue;
                 }
             }
+            // A run with one comparison a power of two is a function of its own, so that the
+            // runs without keep the code they had (MEASUREMENTS.md, "Zen 5: one comparison a
+            // power of two in the groups' pairs").
+            const auto& two_step_runs = Blocks::kPairs && root >= regimes_.one_comparison_from
+                                            ? kOneComparisonRuns
+                                            : kTwoStepRuns;
             const RunFn run = root < Blocks::kNarrowBelow
                                   ? kNarrowRuns[static_cast<std::size_t>(root / Narrow::kLanes)]
                               : root < step_roots::kTwoSteps
                                   ? kOneBlockRuns[static_cast<std::size_t>(root / Blocks::kLanes)]
-                                  : kTwoStepRuns[static_cast<std::size_t>(
+                                  : two_step_runs[static_cast<std::size_t>(
                                         VectorsReaching<kBlockLanes>(root % 128) - 1)];
             composite |= (this->*run)(first, from, k, root);
         }
@@ -467,8 +475,9 @@ class ThresholdSteps {
     // above r found once for the run; then block 0, for the candidates that the first step
     // left, below regimes.halves_below in halves (64 .. 127, then 2 .. 63 for the
     // candidates left). Each step takes the run's candidates in turn without a branch on the
-    // result.
-    template <int kCount>
+    // result; with kOneComparison (Blocks::kPairs only) its pairs test the blocks below f of each
+    // power of two with one comparison (PairBlocksHits).
+    template <int kCount, bool kOneComparison>
     std::uint64_t TwoStepRun(std::int64_t first, int from, int to, std::int64_t root) const {
         const std::int64_t f = root / 128;
         const typename Blocks::template FirstBlock<kCount> first_block(table_, f, root - 128 * f);
@@ -493,6 +502,15 @@ class ThresholdSteps {
                 const Rotated x[2] = {Rotated(i), Rotated(i + 1)};
                 Vector residues[2];
                 first_block.PairResidues(x, residues);
+                if constexpr (kOneComparison) {
+                    const unsigned hits =
+                        (f - 1 >= mid ? Blocks::PairBlocksHits(table_, x, f - 1, mid) : 0U) |
+                        unsigned{Blocks::AnyZero(residues[0])} |
+                        unsigned{Blocks::AnyZero(residues[1])} << 1U;
+                    composite |= std::uint64_t{hits & 1U} << k;
+                    composite |= std::uint64_t{hits >> 1U} << (k + 1);
+                    continue;
+                }
                 for (std::int64_t b = f - 1; b >= mid; --b) {
                     TakePairBlock(x, b, residues);
                 }
@@ -506,7 +524,7 @@ class ThresholdSteps {
                          << k;
         }
         if (mid > 1) {
-            composite |= MiddleStep(first, RunBits(from, to) & ~composite, mid - 1);
+            composite |= MiddleStep<kOneComparison>(first, RunBits(from, to) & ~composite, mid - 1);
         }
         const std::uint64_t left = RunBits(from, to) & ~composite;
         if (root < regimes_.halves_below) {
@@ -540,8 +558,10 @@ class ThresholdSteps {
     }
 
     // The whole blocks top .. 1, one step, for the candidates first + k whose bit k is set in
-    // `left`, taken from it in turn (two at a time where Blocks::kPairs): bit k set in the result
-    // for each that one of those divisors divides.
+    // `left`, taken from it in turn (two at a time where Blocks::kPairs, each power of two's
+    // blocks with one comparison if kOneComparison): bit k set in the result for each that one
+    // of those divisors divides.
+    template <bool kOneComparison>
     std::uint64_t MiddleStep(std::int64_t first, std::uint64_t left, std::int64_t top) const {
         std::uint64_t composite = 0;
         if constexpr (Blocks::kPairs) {
@@ -558,6 +578,12 @@ class ThresholdSteps {
                 const auto i = static_cast<std::uint32_t>(first + a);
                 const auto i2 = static_cast<std::uint32_t>(first + b);
                 const Rotated x[2] = {Rotated(i), Rotated(i2)};
+                if constexpr (kOneComparison) {
+                    const unsigned hits = Blocks::PairBlocksHits(table_, x, top, 1);
+                    composite |= std::uint64_t{hits & 1U} << a;
+                    composite |= std::uint64_t{hits >> 1U} << b;
+                    continue;
+                }
                 Vector residues[2];
                 Blocks::PairResidues(table_, x, top, residues);
                 for (std::int64_t c = top - 1; c >= 1; --c) {
@@ -591,13 +617,16 @@ class ThresholdSteps {
     // A run of one root (OneBlockRun, TwoStepRun), picked from a table by its count of vectors.
     using RunFn = std::uint64_t (ThresholdSteps::*)(std::int64_t, int, int, std::int64_t) const;
 
-    template <int... kCount>
+    template <bool kOneComparison, int... kCount>
     static constexpr std::array<RunFn, sizeof...(kCount)> TwoStepRuns(
         std::integer_sequence<int, kCount...>) {
-        return {&ThresholdSteps::TwoStepRun<kCount + 1>...};
+        return {&ThresholdSteps::TwoStepRun<kCount + 1, kOneComparison>...};
     }
     static constexpr auto kTwoStepRuns =
-        TwoStepRuns(std::make_integer_sequence<int, kZeroVectors>{});
+        TwoStepRuns<false>(std::make_integer_sequence<int, kZeroVectors>{});
+    // Only a kernel that takes pairs has runs with one comparison; any other the same runs.
+    static constexpr auto kOneComparisonRuns =
+        TwoStepRuns<Blocks::kPairs>(std::make_integer_sequence<int, kZeroVectors>{});
 
     template <int... kCount>
     static constexpr std::array<RunFn, sizeof...(kCount)> ConsecutiveRuns(
