@@ -69,8 +69,11 @@ constexpr std::int64_t kBlock = 128;
 // the groups' first step pays split at its middle block from 4 blocks (AVX2) or 6 (AVX-512), the
 // groups so split stay ahead of the walk alone up to 40 blocks (AVX2) and all the way to the
 // tiles (AVX-512, which so never walks alone), its first-level cache of 48 KB holds a table of
-// 96 blocks before the tiles pay, and both kernels take block 1 of the roots 128-255 in vectors
-// of consecutive divisors.
+// 96 blocks before the tiles pay, both kernels take block 1 of the roots 128-255 in vectors of
+// consecutive divisors, and AVX-512's pairs test each power of two's blocks with one comparison,
+// in the groups from 12 blocks (below, their minimums and comparisons cost as much as the ANDs
+// they save, or more; MEASUREMENTS.md, "Zen 5: one comparison a power of two in the groups'
+// pairs").
 constexpr ProcessorRegimes kRegimes[] = {
     {"zen5",
      Kernel::kAvx2,

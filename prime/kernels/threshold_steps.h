@@ -116,12 +116,7 @@ class ThresholdSteps {
                     continue;
                 }
             }
-            // A run with one comparison a power of two is a function of its own, so that the
-            // runs without keep the code they had (MEASUREMENTS.md, "Zen 5: one comparison a
-            // power of two in the groups' pairs").
-            const auto& two_step_runs = Blocks::kPairs && root >= regimes_.one_comparison_from
-                                            ? kOneComparisonRuns
-                                            : kTwoStepRuns;
+            const auto& two_step_runs = TwoStepRunsFor(root);
             const RunFn run = root < Blocks::kNarrowBelow
                                   ? kNarrowRuns[static_cast<std::size_t>(root / Narrow::kLanes)]
                               : root < step_roots::kTwoSteps
@@ -624,9 +619,21 @@ class ThresholdSteps {
     }
     static constexpr auto kTwoStepRuns =
         TwoStepRuns<false>(std::make_integer_sequence<int, kZeroVectors>{});
-    // Only a kernel that takes pairs has runs with one comparison; any other the same runs.
     static constexpr auto kOneComparisonRuns =
-        TwoStepRuns<Blocks::kPairs>(std::make_integer_sequence<int, kZeroVectors>{});
+        TwoStepRuns<true>(std::make_integer_sequence<int, kZeroVectors>{});
+
+    // The runs of two steps for root: with one comparison a power of two from the regimes'
+    // one_comparison_from, where the kernel takes pairs. Those are functions of their own, so
+    // that the runs without keep the code they had (MEASUREMENTS.md, "Zen 5: one comparison a
+    // power of two in the groups' pairs").
+    const auto& TwoStepRunsFor(std::int64_t root) const {
+        if constexpr (Blocks::kPairs) {
+            if (root >= regimes_.one_comparison_from) {
+                return kOneComparisonRuns;
+            }
+        }
+        return kTwoStepRuns;
+    }
 
     template <int... kCount>
     static constexpr std::array<RunFn, sizeof...(kCount)> ConsecutiveRuns(
