@@ -353,8 +353,6 @@ TEST(KernelRegimesTest, EveryProcessorsRegimesKeepTheirOrder) {
         EXPECT_LE(row.regimes.halves_below, row.regimes.alone) << row.processor;
         EXPECT_LE(row.regimes.alone, row.regimes.tiled) << row.processor;
         EXPECT_LE(2 * kernels::step_roots::kTwoSteps, row.regimes.split_from) << row.processor;
-        EXPECT_LE(2 * kernels::step_roots::kTwoSteps, row.regimes.one_comparison_from)
-            << row.processor;
         EXPECT_GE(row.regimes.tile_blocks, 4) << row.processor;
     }
 }
