@@ -83,6 +83,12 @@ class ThresholdSteps {
     ThresholdSteps(const DivisorTable& table, const step_roots::Regimes& regimes)
         : table_(table), regimes_(regimes) {}
 
+    // The candidates of a group that walks the tiles, and the words of their bits: each tile is
+    // brought into the first-level cache once for them all (MEASUREMENTS.md, "Zen 5: the
+    // tiles' groups of 256").
+    static constexpr std::size_t kTiledGroup = 256;
+    static constexpr std::size_t kTiledWords = kTiledGroup / 64;
+
     std::int64_t AloneFromRoot() const { return regimes_.alone; }
     std::int64_t TiledFromRoot() const { return regimes_.tiled; }
 
@@ -92,15 +98,11 @@ class ThresholdSteps {
         return Steps(static_cast<std::uint32_t>(i), root, c, 0);
     }
 
-    // For ListInGroups (walk.h): a group from TiledFromRoot() walks the table in tiles; in any
-    // other group the candidates of roots below AloneFromRoot() take their steps without a
-    // branch on the results, run by run of one root, and the others (a group that reaches
-    // AloneFromRoot()) walk alone.
+    // For ListInGroups (walk.h): the group's candidates of roots below AloneFromRoot() take their
+    // steps without a branch on the results, run by run of one root, and the others (a group
+    // that reaches AloneFromRoot()) walk alone.
     std::uint64_t Survivors(std::int64_t first, const std::int64_t* roots, int count) const {
-        const std::uint64_t all = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-        if (roots[0] >= regimes_.tiled) {
-            return all & ~TiledComposites(first, roots, count, all);
-        }
+        const std::uint64_t all = WordOf(count);
         std::uint64_t composite = 0;
         int k = 0;
         while (k < count && roots[k] < regimes_.alone) {
@@ -131,6 +133,74 @@ class ThresholdSteps {
         return all & ~composite;
     }
 
+    // For ListInGroups (walk.h): the candidates first .. first + count - 1 walk the table tile by
+    // tile from the top, each tile by each candidate in turn, word by word of the group, each
+    // candidate with exactly the steps of HasDivisor.
+    PRIME_KERNEL_INLINE void TiledSurvivors(std::int64_t first, const std::int64_t* roots,
+                                            int count,
+                                            std::uint64_t (&survivors)[kTiledWords]) const {
+        std::int64_t
+            next[kTiledGroup];  // the top block of each candidate's next step, -1 when none
+        for (int k = 0; k < count; ++k) {
+            next[k] = roots[k] / 128;
+        }
+        std::uint64_t walking[kTiledWords];
+        std::uint64_t composite[kTiledWords] = {};
+        for (std::size_t w = 0; w < kTiledWords; ++w) {
+            walking[w] = WordOf(count - 64 * static_cast<int>(w));
+        }
+        const auto any_walking = [&walking] {
+            return std::any_of(walking, walking + kTiledWords,
+                               [](std::uint64_t bits) { return bits != 0; });
+        };
+        const std::int64_t tile = regimes_.tile_blocks;
+        for (std::int64_t top = next[count - 1]; any_walking(); top -= tile) {
+            const std::int64_t low = std::max<std::int64_t>(top - (tile - 1), 0);
+            for (std::size_t w = 0; w < kTiledWords; ++w) {
+                // The word's candidates, from first + 64w: k below is their index in the word.
+                std::int64_t* const word_next = next + 64 * w;
+                const std::int64_t* const word_roots = roots + 64 * w;
+                const std::int64_t word_first = first + 64 * static_cast<std::int64_t>(w);
+                // The bit of candidate k if it is done: it met a divisor, or walked past block 0.
+                const auto finished = [word_next](int k, bool hit) {
+                    return hit || word_next[k] < 0 ? std::uint64_t{1} << k : std::uint64_t{0};
+                };
+                for (std::uint64_t left = walking[w]; left != 0; left &= left - 1) {
+                    const int k = std::countr_zero(left);
+                    if (word_next[k] < low) {
+                        continue;
+                    }
+                    const auto i = static_cast<std::uint32_t>(word_first + k);
+                    if constexpr (Blocks::kPairs) {
+                        // With the next walking candidate of the word, if their steps are the
+                        // same from here.
+                        const std::uint64_t rest = left & (left - 1);
+                        const int k2 = rest != 0 ? std::countr_zero(rest) : 0;
+                        const auto i2 = static_cast<std::uint32_t>(word_first + k2);
+                        if (rest != 0 && word_next[k2] == word_next[k] &&
+                            word_roots[k2] == word_roots[k] && Pairable(i, i2)) {
+                            const unsigned found =
+                                TiledPairSteps(i, i2, word_roots[k], word_next[k], low);
+                            word_next[k2] = word_next[k];
+                            const bool hit = (found & 1U) != 0;
+                            const bool hit2 = (found & 2U) != 0;
+                            composite[w] |= std::uint64_t{hit} << k | std::uint64_t{hit2} << k2;
+                            walking[w] &= ~(finished(k, hit) | finished(k2, hit2));
+                            left = rest;
+                            continue;
+                        }
+                    }
+                    const bool hit = Steps(i, word_roots[k], word_next[k], low);
+                    composite[w] |= std::uint64_t{hit} << k;
+                    walking[w] &= ~finished(k, hit);
+                }
+            }
+        }
+        for (std::size_t w = 0; w < kTiledWords; ++w) {
+            survivors[w] = WordOf(count - 64 * static_cast<int>(w)) & ~composite[w];
+        }
+    }
+
     // For ListInGroups (walk.h): each candidate of first .. last, all of root `root`, walks alone
     // with the steps of HasDivisor, the vectors of its first block that reach r made ready once
     // for them all (FirstBlock).
@@ -141,6 +211,13 @@ class ThresholdSteps {
 
   private:
     using Vector = typename Blocks::Vector;
+    // The bits of the first count candidates of a word: none for count <= 0, all for 64 and more.
+    static std::uint64_t WordOf(int count) {
+        return count >= 64  ? ~std::uint64_t{0}
+               : count <= 0 ? std::uint64_t{0}
+                            : (std::uint64_t{1} << count) - 1;
+    }
+
     using Narrow = typename Blocks::Narrow;
     static constexpr int kZeroVectors = 128 / Blocks::kLanes;
     static constexpr auto kBlockLanes = static_cast<std::size_t>(Blocks::kLanes);
@@ -303,54 +380,6 @@ class ThresholdSteps {
         return {&ThresholdSteps::AloneRun<kCount + 1>...};
     }
     static constexpr auto kAloneRuns = AloneRuns(std::make_integer_sequence<int, kZeroVectors>{});
-
-    // The candidates first .. first + count - 1 walk the table tile by tile from the top, each
-    // tile by each candidate in turn, each candidate with exactly the steps of HasDivisor.
-    std::uint64_t TiledComposites(std::int64_t first, const std::int64_t* roots, int count,
-                                  std::uint64_t all) const {
-        std::int64_t next[64];  // the top block of each candidate's next step, -1 when none
-        for (int k = 0; k < count; ++k) {
-            next[k] = roots[k] / 128;
-        }
-        std::uint64_t walking = all;
-        std::uint64_t composite = 0;
-        // The bit of candidate k if it is done: it met a divisor, or walked past block 0.
-        const auto finished = [&next](int k, bool hit) {
-            return hit || next[k] < 0 ? std::uint64_t{1} << k : std::uint64_t{0};
-        };
-        const std::int64_t tile = regimes_.tile_blocks;
-        for (std::int64_t top = next[count - 1]; walking != 0; top -= tile) {
-            const std::int64_t low = std::max<std::int64_t>(top - (tile - 1), 0);
-            for (std::uint64_t left = walking; left != 0; left &= left - 1) {
-                const int k = std::countr_zero(left);
-                if (next[k] < low) {
-                    continue;
-                }
-                const auto i = static_cast<std::uint32_t>(first + k);
-                if constexpr (Blocks::kPairs) {
-                    // With the next walking candidate, if their steps are the same from here.
-                    const std::uint64_t rest = left & (left - 1);
-                    const int k2 = rest != 0 ? std::countr_zero(rest) : 0;
-                    const auto i2 = static_cast<std::uint32_t>(first + k2);
-                    if (rest != 0 && next[k2] == next[k] && roots[k2] == roots[k] &&
-                        Pairable(i, i2)) {
-                        const unsigned found = TiledPairSteps(i, i2, roots[k], next[k], low);
-                        next[k2] = next[k];
-                        const bool hit = (found & 1U) != 0;
-                        const bool hit2 = (found & 2U) != 0;
-                        composite |= std::uint64_t{hit} << k | std::uint64_t{hit2} << k2;
-                        walking &= ~(finished(k, hit) | finished(k2, hit2));
-                        left = rest;
-                        continue;
-                    }
-                }
-                const bool hit = Steps(i, roots[k], next[k], low);
-                composite |= std::uint64_t{hit} << k;
-                walking &= ~finished(k, hit);
-            }
-        }
-        return composite;
-    }
 
     // The steps of candidates a and b of root `root` in a tile, as a pair (PairSteps), from
     // the step whose top block is c while c >= low.

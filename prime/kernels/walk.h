@@ -60,11 +60,18 @@ void List(const Trials& trials, Bound start, Bound end, LineSink sink) {
 
 // As List, for trials that take a group of consecutive candidates at a time where that pays:
 // the candidates whose roots lie in [trials.AloneFromRoot(), trials.TiledFromRoot()) walk
-// alone, stretch by stretch of one root, the others in groups of up to 64, each group's primes
-// listed in ascending order once the group is done. Trials must also have
+// alone, stretch by stretch of one root, those from TiledFromRoot() in groups of up to
+// Trials::kTiledGroup (a std::size_t, a multiple of 64, in Trials::kTiledWords words of bits),
+// the others in groups of up to 64, each group's primes listed in ascending order once the
+// group is done. Trials must also have
 //  - `std::uint64_t Survivors(std::int64_t first, const std::int64_t* roots, int count) const`:
 //    bit k set when candidate first + k, of root roots[k], has no divisor among its trials, for
-//    1 <= count <= 64 consecutive candidates whose roots are at least 2 and ascend;
+//    1 <= count <= 64 consecutive candidates whose roots are at least 2 and ascend, the first
+//    below TiledFromRoot();
+//  - `void TiledSurvivors(std::int64_t first, const std::int64_t* roots, int count,
+//    std::uint64_t (&survivors)[kTiledWords]) const`: the same, bit k % 64 of survivors[k / 64],
+//    for 1 <= count <= kTiledGroup candidates whose roots are at least TiledFromRoot() and
+//    ascend (the words past count hold no bits);
 //  - `void ListAlone(std::int64_t first, std::int64_t last, std::int64_t root, LineSink sink)
 //    const`: sink(ItemText) for each prime of first .. last in ascending order, as List would
 //    list them, for candidates that all have root `root`, AloneFromRoot() <= root <
@@ -81,7 +88,7 @@ void ListInGroups(const Trials& trials, Bound start, Bound end, LineSink sink) {
         walk.Pass(i);
     }
     constexpr int kGroup = 64;
-    std::int64_t roots[kGroup];
+    std::int64_t roots[Trials::kTiledGroup];
     const std::int64_t alone_from = trials.AloneFromRoot();
     const std::int64_t tiled_from = trials.TiledFromRoot();
     const auto alone = [&walk, alone_from, tiled_from] {
@@ -95,14 +102,27 @@ void ListInGroups(const Trials& trials, Bound start, Bound end, LineSink sink) {
             i = last + 1;
             continue;
         }
-        const int count = static_cast<int>(std::min<std::int64_t>(kGroup, end - i + 1));
+        // A group that walks the tiles takes more candidates: each tile is then brought into
+        // the first-level cache for more of them (MEASUREMENTS.md, "Zen 5: the tiles' groups of
+        // 256").
+        const bool tiled = walk.root() >= tiled_from;
+        const auto most = static_cast<std::int64_t>(tiled ? Trials::kTiledGroup : kGroup);
+        const int count = static_cast<int>(std::min<std::int64_t>(most, end - i + 1));
         for (int k = 0; k < count; ++k) {
             roots[k] = walk.root();
             walk.Pass(i + k);
         }
-        for (std::uint64_t survivors = trials.Survivors(i, roots, count); survivors != 0;
-             survivors &= survivors - 1) {
-            sink(ItemText(static_cast<Bound>(i + std::countr_zero(survivors))));
+        std::uint64_t survivors[Trials::kTiledWords] = {};
+        if (tiled) {
+            trials.TiledSurvivors(i, roots, count, survivors);
+        } else {
+            survivors[0] = trials.Survivors(i, roots, count);
+        }
+        for (std::size_t w = 0; w < Trials::kTiledWords; ++w) {
+            const std::int64_t word_first = i + 64 * static_cast<std::int64_t>(w);
+            for (std::uint64_t bits = survivors[w]; bits != 0; bits &= bits - 1) {
+                sink(ItemText(static_cast<Bound>(word_first + std::countr_zero(bits))));
+            }
         }
         i += count;
     }
