@@ -222,14 +222,14 @@ TEST_P(KernelTest, OneComparisonFromTheSmallestRoot) {
     }
 }
 
-// The edges of the walk in tiles (AVX2, AVX-512: groups of 256 consecutive candidates, four
+// The edges of the walk in tiles (AVX2, AVX-512: groups of 512 consecutive candidates, eight
 // words of 64, from root the regimes' tiled on, each candidate with its own steps, tiles of the
 // regimes' tile_blocks blocks of 128 divisors from the group's largest root down). Tables of 72
 // to 363 blocks span 3 to 12 tiles of 32; the root steps inside a group at various places, in
 // each of its words and on their edges (the group starts where the range does); the steps of
 // four blocks straddle a tile's edge for some roots and not others, so the spread of roots takes
-// both; a full group and then a partial one, its last word partial, come in each range, and
-// partial groups at the largest Bound too.
+// both; the longest ranges hold a full group and then a partial one, the others a partial one,
+// its last word partial; and partial groups at the largest Bound too.
 TEST_P(KernelTest, TiledWalkEdges) {
     std::vector<std::pair<Bound, Bound>> ranges;
     const std::int64_t tiled = GetParam().regimes.tiled;
@@ -238,14 +238,14 @@ TEST_P(KernelTest, TiledWalkEdges) {
           std::int64_t{16'384}, std::int64_t{23'170}, std::int64_t{32'767}, std::int64_t{32'768},
           std::int64_t{40'000}, std::int64_t{46'339}}) {
         const std::int64_t step = LastWithRoot(k);
-        for (const std::int64_t before : {1, 2, 33, 63, 64, 65, 129, 200, 256, 257}) {
+        for (const std::int64_t before : {1, 2, 33, 63, 64, 65, 200, 257, 400, 511, 512}) {
             if (!GetParam().emulated || before == 33) {
                 ranges.emplace_back(static_cast<Bound>(step - before + 1),
-                                    static_cast<Bound>(step + 300));
+                                    static_cast<Bound>(step + 100));
             }
         }
     }
-    for (const Bound length : {1, 63, 64, 65, 127, 128, 129, 255, 256, 257, 1000}) {
+    for (const Bound length : {1, 63, 64, 65, 127, 128, 129, 511, 512, 513, 1000}) {
         ranges.emplace_back(kMaxBound - length, kMaxBound);
     }
     ExpectSameAsPlain(ranges);

@@ -85,8 +85,8 @@ class ThresholdSteps {
 
     // The candidates of a group that walks the tiles, and the words of their bits: each tile is
     // brought into the first-level cache once for them all (MEASUREMENTS.md, "Zen 5: the
-    // tiles' groups of 256").
-    static constexpr std::size_t kTiledGroup = 256;
+    // tiles' groups of 512").
+    static constexpr std::size_t kTiledGroup = 512;
     static constexpr std::size_t kTiledWords = kTiledGroup / 64;
 
     std::int64_t AloneFromRoot() const { return regimes_.alone; }

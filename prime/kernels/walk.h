@@ -104,7 +104,7 @@ void ListInGroups(const Trials& trials, Bound start, Bound end, LineSink sink) {
         }
         // A group that walks the tiles takes more candidates: each tile is then brought into
         // the first-level cache for more of them (MEASUREMENTS.md, "Zen 5: the tiles' groups of
-        // 256").
+        // 512").
         const bool tiled = walk.root() >= tiled_from;
         const auto most = static_cast<std::int64_t>(tiled ? Trials::kTiledGroup : kGroup);
         const int count = static_cast<int>(std::min<std::int64_t>(most, end - i + 1));
