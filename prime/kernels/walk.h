@@ -118,7 +118,7 @@ void ListInGroups(const Trials& trials, Bound start, Bound end, LineSink sink) {
         } else {
             survivors[0] = trials.Survivors(i, roots, count);
         }
-        for (std::size_t w = 0; w < Trials::kTiledWords; ++w) {
+        for (std::size_t w = 0; w < (tiled ? Trials::kTiledWords : 1); ++w) {
             const std::int64_t word_first = i + 64 * static_cast<std::int64_t>(w);
             for (std::uint64_t bits = survivors[w]; bits != 0; bits &= bits - 1) {
                 sink(ItemText(static_cast<Bound>(word_first + std::countr_zero(bits))));
